@@ -1,0 +1,33 @@
+// Whole-file reading and atomic whole-file writing.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kotrel {
+
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a whole file as bytes. Throws FileError with a readable description.
+std::string read_whole_file(const std::string& path);
+
+// Creates `path`'s parent folders when missing. Throws FileError.
+void create_parent_folders(const std::string& path);
+
+// Writes `content` to a temporary file beside the target and renames it over the target, so a
+// failure never damages a file that stood there. A symlink is followed to its target; an existing
+// file keeps its permissions. On failure the temporary file is removed. Throws FileError.
+void write_file_atomically(const std::string& path, const std::string& content);
+
+// The platform's line separator, and LF -> platform conversion.
+#ifdef _WIN32
+inline constexpr const char* LINE_SEPARATOR = "\r\n";
+#else
+inline constexpr const char* LINE_SEPARATOR = "\n";
+#endif
+std::string to_platform_line_ends(const std::string& text);
+
+}  // namespace kotrel

@@ -1,0 +1,23 @@
+// Reading 2-4 digit numbers as Vietnamese words and collapsing whitespace in translated text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kotrel {
+
+// The Vietnamese word of a digit value 0-9 (NFC).
+const std::string& digit_to_word(int d);
+
+// Readings of one run of digit values (each 0-9), exactly two, three or four of them.
+std::string convert_2_digits(int a, int b);
+std::string convert_3_digits(int a, int b, int c);
+std::string convert_4_digits(int a, int b, int c, int d);
+
+// Rewrites whole-word runs of exactly 4, 3 and 2 digits (any script) as Vietnamese words and,
+// with opt_clean, collapses every whitespace run to one blank and trims the ends. Never fails;
+// the input must be valid UTF-8. With all flags false the text is returned unchanged.
+std::string apply_rules(std::string_view text, bool opt_num4, bool opt_num3, bool opt_num2,
+                        bool opt_clean);
+
+}  // namespace kotrel

@@ -1,0 +1,46 @@
+// One translation job: read an SRT file, translate its cue texts in batches, apply the text
+// rules, write the result, and report through a JobReporter.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kotrel {
+
+class TranslationClientProvider;
+
+// The job options: the four text rules.
+struct JobOptions {
+  bool num4 = false;
+  bool num3 = false;
+  bool num2 = false;
+  bool clean = false;
+};
+
+// Where a job reports. Called on the job's thread; implementations must return at once.
+// Per job: exactly one of done_cb / error_cb, then finish_cb last.
+class JobReporter {
+ public:
+  virtual ~JobReporter() = default;
+  virtual void log_cb(const std::string& message) = 0;
+  virtual void prog_cb(long long current, long long total) = 0;
+  virtual void done_cb(const std::string& out_file) = 0;
+  virtual void error_cb(const std::string& description) = 0;
+  virtual void finish_cb() = 0;
+};
+
+inline constexpr std::size_t BATCH_SIZE = 20;
+inline constexpr std::chrono::milliseconds DEFAULT_BATCH_PAUSE{300};
+
+// Cuts an SRT text (already decoded, any line ends) into blocks. Never returns an empty list.
+std::vector<std::string> split_blocks(std::string_view text);
+
+// Runs one job to its end on the calling thread. Never throws.
+void run_task(const std::string& in_file, const std::string& out_file,
+              const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
+              const TranslationClientProvider& provider,
+              std::chrono::milliseconds batch_pause = DEFAULT_BATCH_PAUSE);
+
+}  // namespace kotrel

@@ -1,0 +1,43 @@
+// Unicode helpers over UTF-8 std::string: the program's whitespace set, trimming, UTF-8 checks
+// and code-point iteration, and the character classes and case mappings the rules need (ICU).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kotrel {
+
+// True for exactly the 29 whitespace characters the program recognises (U+200B, U+180E and
+// U+FEFF are not among them).
+bool is_whitespace(char32_t c) noexcept;
+
+// Removes whitespace from both ends. The input must be valid UTF-8.
+std::string trim_whitespace(std::string_view text);
+
+// Byte offset of the first invalid UTF-8 sequence, or nullopt when the text is valid.
+// Overlong forms, surrogates and values above U+10FFFF are invalid.
+std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept;
+inline bool is_valid_utf8(std::string_view text) noexcept { return !find_invalid_utf8(text); }
+
+// Decodes the code point at `pos` of valid UTF-8 and advances `pos` past it.
+char32_t next_code_point(std::string_view text, std::size_t& pos) noexcept;
+// Decodes the code point that ends at `end` (exclusive) of valid UTF-8; `end` must be > 0.
+char32_t previous_code_point(std::string_view text, std::size_t end) noexcept;
+void append_utf8(std::string& out, char32_t c);
+
+// Decimal value 0-9 of a character of general category Nd in any script, or -1.
+int decimal_digit_value(char32_t c) noexcept;
+// Letters (L*), numbers (N*) and the underscore.
+bool is_word_char(char32_t c) noexcept;
+// The Unicode property Cased.
+bool is_cased(char32_t c) noexcept;
+
+// Full (possibly multi-character) case mappings of one code point, as UTF-8.
+std::string full_title_case(char32_t c);
+std::string full_lower_case(char32_t c);
+// Full lower-case mapping of a whole text.
+std::string to_lower(std::string_view text);
+
+}  // namespace kotrel
