@@ -43,10 +43,21 @@ bool path_exists(const std::string& utf8_path) {
   return std::filesystem::exists(std::filesystem::path(utf8_path), ec);
 }
 
-// The window a job reports to. Created and read on the GUI thread only; the worker merely
-// carries the shared pointer, so it never tests a window that may be dying at that moment.
+// At most this many reports of a job wait in the GUI thread's queue. Qt handles the posted
+// events that are queued when it starts a pass all in that one pass, so an unbounded backlog from
+// a fast job would stall timers and painting for as long as the whole backlog takes; the bound
+// keeps every pass short. A report call waits only when the window is this far behind, and then
+// until it has caught up to RESUME_QUEUED_REPORTS, so the two threads do not wake each other for
+// every single report.
+constexpr int MAX_QUEUED_REPORTS = 256;
+constexpr int RESUME_QUEUED_REPORTS = 128;
+
+// The window a job reports to, and how many of its reports are queued. `window` is created and
+// read on the GUI thread only; the worker merely carries the shared pointer, so it never tests a
+// window that may be dying at that moment.
 struct ReportTarget {
   QPointer<SRTTranslatorApp> window;
+  std::atomic<int> queued{0};
 };
 
 // Posts every report to the GUI thread, one posted call per report, in call order. The calls go
@@ -54,8 +65,7 @@ struct ReportTarget {
 // window still exists; reports made after it is gone are dropped.
 class WindowReporter final : public JobReporter {
  public:
-  explicit WindowReporter(std::shared_ptr<const ReportTarget> target)
-      : target_(std::move(target)) {}
+  explicit WindowReporter(std::shared_ptr<ReportTarget> target) : target_(std::move(target)) {}
 
   void log_cb(const std::string& message) override {
     post([message = QString::fromStdString(message)](SRTTranslatorApp& w) { w.log(message); });
@@ -78,15 +88,21 @@ class WindowReporter final : public JobReporter {
  private:
   template <class Work>
   void post(Work work) {
+    if (target_->queued.load() >= MAX_QUEUED_REPORTS) {
+      for (int queued; (queued = target_->queued.load()) > RESUME_QUEUED_REPORTS;)
+        target_->queued.wait(queued);
+    }
+    target_->queued.fetch_add(1);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [target = target_, work = std::move(work)] {
           if (SRTTranslatorApp* window = target->window.data()) work(*window);
+          if (target->queued.fetch_sub(1) == RESUME_QUEUED_REPORTS + 1) target->queued.notify_all();
         },
         Qt::QueuedConnection);
   }
 
-  std::shared_ptr<const ReportTarget> target_;
+  std::shared_ptr<ReportTarget> target_;
 };
 
 // Everything a worker needs, owned by the worker: copies of the parameters and a share of the
@@ -97,7 +113,7 @@ struct Job {
   std::string target_code;
   JobOptions opts;
   std::shared_ptr<const TranslationClientProvider> provider;
-  std::shared_ptr<const ReportTarget> target;
+  std::shared_ptr<ReportTarget> target;
   std::chrono::milliseconds batch_pause;
 };
 

@@ -303,5 +303,37 @@ TEST_F(JobControlTest, ClosingDuringAJobSavesAndDropsLaterReports) {
   EXPECT_FALSE(dir.read("movie_vi.srt").empty());
 }
 
+TEST_F(JobControlTest, ALongJobShowsEveryReportInOrder) {
+  // More reports than the window lets wait in its queue at once.
+  const int cues = 700;
+  const std::string in = write_srt("long.srt", cues);
+  auto& app = make_window();
+  app.input_var.set(q(in));
+  app.btn_start->click();
+  ASSERT_TRUE(pump_until([&] { return app.btn_start->isEnabled(); }));
+  EXPECT_TRUE(finish_jobs());
+
+  const QStringList lines = log_lines();
+  ASSERT_EQ(lines.size(), 4 + 1 + cues + 2);
+  for (int i = 1; i <= cues; ++i) {
+    const QString expected = QStringLiteral("[%1/%2] Line %1 -> vi:Line %1").arg(i).arg(cues);
+    ASSERT_EQ(lines[4 + i], expected);
+  }
+  EXPECT_EQ(app.lbl_progress->text(), QStringLiteral("100% (%1/%1)").arg(cues));
+}
+
+TEST_F(JobControlTest, ClosingWhileReportsFloodInLetsTheJobEnd) {
+  const std::string in = write_srt("long.srt", 3000);
+  auto& app = make_window();
+  app.input_var.set(q(in));
+  app.btn_start->click();
+  ASSERT_TRUE(pump_until([&] { return app.log_box->blockCount() > 300; }));
+  app.close();
+  pump();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(finish_jobs());
+  EXPECT_TRUE(dialogs->shown.empty());
+}
+
 }  // namespace
 }  // namespace kotrel::test
