@@ -11,7 +11,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -297,11 +296,8 @@ SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvid
   // An icon that is missing or cannot be read leaves the toolkit's default icon.
   const QString icon_file = resource_path(QStringLiteral("icon/icon.ico"));
   if (QFileInfo::exists(icon_file)) {
-    QImageReader reader(icon_file);
-    if (reader.canRead()) {
-      const QIcon icon(icon_file);
-      if (!icon.isNull()) setWindowIcon(icon);
-    }
+    const QIcon icon(icon_file);
+    if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
   }
 
   // The palette is assigned by the members' initializers, before any widget exists.

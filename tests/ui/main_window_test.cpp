@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <filesystem>
+
 #include "settings/settings.hpp"
 #include "ui/interface_texts.hpp"
 #include "window_fixture.hpp"
@@ -208,10 +210,10 @@ TEST_F(MainWindowTest, IconIsTakenFromTheCurrentFolderAndABrokenOneIsIgnored) {
   EXPECT_TRUE(make_window().windowIcon().isNull());
   delete window.data();
 
-  // A real icon: a 16x16 image saved in the Windows icon format.
-  QImage image(16, 16, QImage::Format_ARGB32);
-  image.fill(QColor("#a6e3a1"));
-  ASSERT_TRUE(image.save(q(dir.file("icon/icon.ico")), "ICO"));
+  // The icon shipped with the program.
+  const auto shipped = std::filesystem::path(__FILE__).parent_path() / "../../icon/icon.ico";
+  std::filesystem::copy_file(shipped, dir.file("icon/icon.ico"),
+                             std::filesystem::copy_options::overwrite_existing);
   EXPECT_FALSE(make_window().windowIcon().isNull());
   QDir::setCurrent(before);
 }
