@@ -130,9 +130,10 @@ void run_job(const std::string& in_file, const std::string& out_file,
       piece += final_text;
       ++count;
 
-      std::string line = "[" + std::to_string(count) + "/" + std::to_string(total) + "] ";
-      line.reserve(line.size() + cue_texts[i].size() + final_text.size() + 4);
-      line += cue_texts[i];
+      std::string line;
+      line.reserve(cue_texts[i].size() + final_text.size() + 32);
+      line.append("[").append(std::to_string(count)).append("/").append(std::to_string(total));
+      line.append("] ").append(cue_texts[i]);
       line += " -> ";
       line += final_text;
       reporter.log_cb(line);
