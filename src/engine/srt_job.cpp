@@ -83,16 +83,19 @@ void run_job(const std::string& in_file, const std::string& out_file,
     throw JobError("'" + in_file + "' is not valid UTF-8 text (invalid byte at offset " +
                    std::to_string(*bad) + ")");
   const std::string text = normalize_srt_text(std::move(raw));
-  const std::vector<std::string_view> blocks = split_blocks(text);
-  const long long total = static_cast<long long>(blocks.size());
+  // Blocks are walked, not listed: a list of views would cost more than a tenth of the input.
+  BlockCursor blocks(text);
+  const std::size_t block_count = blocks.count();
+  const long long total = static_cast<long long>(block_count);
 
   reporter.log_cb("Processing total: " + std::to_string(total) + " subtitle blocks...");
 
   std::unique_ptr<TranslationClient> client = provider.create("auto", target_code);
   if (!client) throw JobError("The translation client could not be created.");
 
-  std::string output;
-  output.reserve(text.size() + text.size() / 2);
+  // One piece per batch: the whole output is never copied or regrown in one block.
+  std::vector<std::string> output;
+  output.reserve(block_count / BATCH_SIZE + 1);
   long long count = 0;
   std::size_t translated = 0;
   std::size_t failed = 0;
@@ -100,13 +103,12 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
   std::vector<Cue> cues;
   std::vector<std::string> cue_texts;
-  for (std::size_t start = 0; start < blocks.size(); start += BATCH_SIZE) {
-    const std::size_t end = std::min(blocks.size(), start + BATCH_SIZE);
+  while (!blocks.done()) {
     cues.clear();
     cue_texts.clear();
-    for (std::size_t i = start; i < end; ++i) {
-      cues.push_back(split_cue(blocks[i]));
-      cue_texts.push_back(cues.back().text);
+    while (cues.size() < BATCH_SIZE && !blocks.done()) {
+      Cue& cue = cues.emplace_back(split_cue(blocks.next()));
+      cue_texts.push_back(std::move(cue.text));  // the batch's texts are kept once, here
     }
 
     BatchResult batch = translate_batch(*client, cue_texts, reporter);
@@ -114,28 +116,31 @@ void run_job(const std::string& in_file, const std::string& out_file,
     failed += batch.failed;
     if (!batch.last_error.empty()) last_error = batch.last_error;
 
+    std::string& piece = output.emplace_back();
     for (std::size_t i = 0; i < cues.size(); ++i) {
       const Cue& cue = cues[i];
       std::string final_text = apply_rules(batch.texts[i], opts.num4, opts.num3, opts.num2, opts.clean);
-      if (count > 0) output += "\n\n";
+      if (count > 0) piece += "\n\n";
       if (!cue.number.empty() && !cue.timing.empty()) {
-        output += cue.number;
-        output += '\n';
-        output += cue.timing;
-        output += '\n';
+        piece += cue.number;
+        piece += '\n';
+        piece += cue.timing;
+        piece += '\n';
       }
-      output += final_text;
+      piece += final_text;
       ++count;
 
-      std::string line = "[" + std::to_string(count) + "/" + std::to_string(total) + "] ";
-      line.reserve(line.size() + cue.text.size() + final_text.size() + 4);
-      line += cue.text;
+      std::string line;
+      line.reserve(cue_texts[i].size() + final_text.size() + 32);
+      line.append("[").append(std::to_string(count)).append("/").append(std::to_string(total));
+      line.append("] ").append(cue_texts[i]);
       line += " -> ";
       line += final_text;
       reporter.log_cb(line);
       reporter.prog_cb(count, total);
     }
 
+    piece.shrink_to_fit();  // pieces live until the write; don't keep their growth slack
     if (batch_pause.count() > 0) std::this_thread::sleep_for(batch_pause);
   }
 
@@ -143,9 +148,10 @@ void run_job(const std::string& in_file, const std::string& out_file,
   if (failed > 0 && translated == 0)
     throw JobError("No subtitle text could be translated. Last error: " + last_error);
 
-  output += '\n';
+  output.back() += '\n';
+  for (std::string& piece : output) to_platform_line_ends(piece);
   create_parent_folders(out_file);
-  write_file_atomically(out_file, to_platform_line_ends(output));
+  write_file_atomically(out_file, output);
 
   if (failed > 0)
     reporter.log_cb("Warning: " + std::to_string(failed) + " of " + std::to_string(total) +
@@ -187,39 +193,49 @@ std::string normalize_srt_text(std::string text) {
     start = nl + 1;
   }
   text.resize(w);
-  return trim_whitespace(text);
+
+  const std::string_view kept = trimmed_view(text);
+  const std::size_t begin = static_cast<std::size_t>(kept.data() - text.data());
+  text.resize(begin + kept.size());
+  text.erase(0, begin);
+  return text;
 }
 
-std::vector<std::string_view> split_blocks(std::string_view text) {
-  std::vector<std::string_view> blocks;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t cut = text.find("\n\n", start);
-    if (cut == std::string_view::npos) break;
-    blocks.push_back(text.substr(start, cut - start));
-    start = cut + 2;
+std::size_t BlockCursor::count() const {
+  std::size_t n = 1;
+  for (std::size_t cut = text_.find("\n\n"); cut != std::string_view::npos; cut = text_.find("\n\n", cut + 2))
+    ++n;
+  return n;
+}
+
+std::string_view BlockCursor::next() {
+  const std::size_t cut = text_.find("\n\n", pos_);
+  if (cut == std::string_view::npos) {
+    done_ = true;
+    return text_.substr(pos_);
   }
-  blocks.push_back(text.substr(start));
-  return blocks;
+  std::string_view block = text_.substr(pos_, cut - pos_);
+  pos_ = cut + 2;
+  return block;
 }
 
 Cue split_cue(std::string_view block) {
   Cue cue;
-  std::string trimmed = trim_whitespace(block);
+  const std::string_view trimmed = trimmed_view(block);
   std::size_t first_nl = trimmed.find('\n');
   if (first_nl == std::string::npos) {
     // A one-line block goes to translation exactly as it was cut, untrimmed.
     cue.text = std::string(block);
     return cue;
   }
-  cue.number = trimmed.substr(0, first_nl);
+  cue.number = std::string(trimmed.substr(0, first_nl));
   std::size_t second_nl = trimmed.find('\n', first_nl + 1);
   if (second_nl == std::string::npos) {
-    cue.timing = trimmed.substr(first_nl + 1);
+    cue.timing = std::string(trimmed.substr(first_nl + 1));
     return cue;
   }
-  cue.timing = trimmed.substr(first_nl + 1, second_nl - first_nl - 1);
-  cue.text = trimmed.substr(second_nl + 1);
+  cue.timing = std::string(trimmed.substr(first_nl + 1, second_nl - first_nl - 1));
+  cue.text = std::string(trimmed.substr(second_nl + 1));
   for (char& c : cue.text)
     if (c == '\n') c = ' ';
   return cue;
