@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <QTextCursor>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "engine/output_name.hpp"
@@ -60,28 +62,112 @@ struct ReportTarget {
   std::atomic<int> queued{0};
 };
 
-// Posts every report to the GUI thread, one posted call per report, in call order. The calls go
-// to the application object, which outlives every window, and each checks there whether the
-// window still exists; reports made after it is gone are dropped.
+// Qt's event queue hands a report from the worker to the GUI thread, and its memory back, under
+// locks inside Qt, which ThreadSanitizer cannot see (Qt is not instrumented). These calls tell it
+// about both hand-overs; they do nothing in other builds.
+#if defined(__SANITIZE_THREAD__)
+#define KOTREL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KOTREL_TSAN 1
+#endif
+#endif
+#ifdef KOTREL_TSAN
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+char to_gui_token;
+char to_worker_token;
+void handed_to_gui() {
+  __tsan_release(&to_gui_token);
+}
+void received_on_gui() {
+  __tsan_acquire(&to_gui_token);
+}
+void freed_on_gui() {
+  __tsan_release(&to_worker_token);
+}
+void received_on_worker() {
+  __tsan_acquire(&to_worker_token);
+}
+#else
+void handed_to_gui() {}
+void received_on_gui() {}
+void freed_on_gui() {}
+void received_on_worker() {}
+#endif
+
+// One report's work, carried to the GUI thread by the event queue.
+class ReportEvent : public QEvent {
+ public:
+  explicit ReportEvent(std::function<void()> work) : QEvent(type()), work_(std::move(work)) {}
+  static QEvent::Type type() {
+    static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return registered;
+  }
+  void run() { work_(); }
+  // Qt deletes the event on the GUI thread after delivering it; after that, its memory and
+  // everything the report held may be reused by the worker.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* event) {
+    ::operator delete(event);
+    freed_on_gui();
+  }
+
+ private:
+  std::function<void()> work_;
+};
+
+// Runs the reports of every job on the GUI thread. One instance, a child of the application
+// object, so it outlives every window and every worker that may still post to it. Posting an
+// event (rather than a queued functor call) leaves every piece of a report to be freed on the GUI
+// thread, so the worker never frees what that thread last touched.
+class ReportRelay : public QObject {
+ public:
+  using QObject::QObject;
+  bool event(QEvent* event) override {
+    if (event->type() != ReportEvent::type()) return QObject::event(event);
+    received_on_gui();
+    static_cast<ReportEvent*>(event)->run();
+    return true;
+  }
+};
+
+// GUI thread only.
+QObject* report_relay() {
+  static QPointer<ReportRelay> relay;
+  if (!relay) relay = new ReportRelay(QCoreApplication::instance());
+  return relay.data();
+}
+
+// Posts every report to the GUI thread, one posted event per report, in call order. Each checks
+// there whether the window still exists; reports made after it is gone are dropped.
 class WindowReporter final : public JobReporter {
  public:
-  explicit WindowReporter(std::shared_ptr<ReportTarget> target) : target_(std::move(target)) {}
+  WindowReporter(QObject* relay, std::shared_ptr<ReportTarget> target)
+      : relay_(relay), target_(std::move(target)) {}
 
+  // The texts travel as std::string and become QStrings on the GUI thread, so the worker never
+  // allocates Qt's shared string data.
   void log_cb(const std::string& message) override {
-    post([message = QString::fromStdString(message)](SRTTranslatorApp& w) { w.log(message); });
+    received_on_worker();
+    post([message](SRTTranslatorApp& w) { w.log(QString::fromStdString(message)); });
   }
   void prog_cb(long long current, long long total) override {
+    received_on_worker();
     post([current, total](SRTTranslatorApp& w) { w.update_progress(current, total); });
   }
   void done_cb(const std::string& out_file) override {
-    post([path = QString::fromStdString(out_file)](SRTTranslatorApp& w) { w.show_job_done(path); });
+    received_on_worker();
+    post([out_file](SRTTranslatorApp& w) { w.show_job_done(QString::fromStdString(out_file)); });
   }
   void error_cb(const std::string& description) override {
-    post([text = QString::fromStdString(description)](SRTTranslatorApp& w) {
-      w.show_job_error(text);
+    received_on_worker();
+    post([description](SRTTranslatorApp& w) {
+      w.show_job_error(QString::fromStdString(description));
     });
   }
   void finish_cb() override {
+    received_on_worker();
     post([](SRTTranslatorApp& w) { w.reset_button(); });
   }
 
@@ -93,15 +179,15 @@ class WindowReporter final : public JobReporter {
         target_->queued.wait(queued);
     }
     target_->queued.fetch_add(1);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [target = target_, work = std::move(work)] {
-          if (SRTTranslatorApp* window = target->window.data()) work(*window);
-          if (target->queued.fetch_sub(1) == RESUME_QUEUED_REPORTS + 1) target->queued.notify_all();
-        },
-        Qt::QueuedConnection);
+    auto* event = new ReportEvent([target = target_, work = std::move(work)] {
+      if (SRTTranslatorApp* window = target->window.data()) work(*window);
+      if (target->queued.fetch_sub(1) == RESUME_QUEUED_REPORTS + 1) target->queued.notify_all();
+    });
+    handed_to_gui();
+    QCoreApplication::postEvent(relay_, event);
   }
 
+  QObject* relay_;
   std::shared_ptr<ReportTarget> target_;
 };
 
@@ -113,6 +199,7 @@ struct Job {
   std::string target_code;
   JobOptions opts;
   std::shared_ptr<const TranslationClientProvider> provider;
+  QObject* relay;
   std::shared_ptr<ReportTarget> target;
   std::chrono::milliseconds batch_pause;
 };
@@ -122,7 +209,7 @@ void launch(Job job) {
   std::thread([job = std::move(job)]() mutable {
     {
       Job own = std::move(job);
-      WindowReporter reporter(std::move(own.target));
+      WindowReporter reporter(own.relay, std::move(own.target));
       run_task(own.in_file, own.out_file, own.target_code, own.opts, reporter, *own.provider,
                own.batch_pause);
     }
@@ -199,7 +286,8 @@ void SRTTranslatorApp::start_processing() {
 
   auto target = std::make_shared<ReportTarget>();
   target->window = this;
-  launch(Job{in_file, out_file, code, opts, provider_, std::move(target), batch_pause_});
+  launch(Job{in_file, out_file, code, opts, provider_, report_relay(), std::move(target),
+             batch_pause_});
 }
 
 void SRTTranslatorApp::log(const QString& message) {
