@@ -1,0 +1,126 @@
+// Whole-job throughput: read, 20-block batches through an instant client, rules, atomic write.
+// Run alone for the memory figure: bench_engine --benchmark_filter=RunTask
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/srt_job.hpp"
+#include "engine/translation_client.hpp"
+
+namespace {
+
+using namespace kotrel;
+
+class IdentityClient : public TranslationClient {
+ public:
+  LanguageList list_languages() override { return {}; }
+  std::vector<std::string> translate_list(const std::vector<std::string>& texts) override { return texts; }
+  std::string translate_text(const std::string& text) override { return text; }
+};
+
+class IdentityProvider : public TranslationClientProvider {
+ public:
+  bool available() const override { return true; }
+  std::unique_ptr<TranslationClient> create_default() const override {
+    return std::make_unique<IdentityClient>();
+  }
+  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&) const override {
+    return std::make_unique<IdentityClient>();
+  }
+};
+
+class DiscardingReporter : public JobReporter {
+ public:
+  void log_cb(const std::string& m) override { benchmark::DoNotOptimize(m.data()); }
+  void prog_cb(long long, long long) override {}
+  void done_cb(const std::string&) override { ++done; }
+  void error_cb(const std::string& d) override { error = d; }
+  void finish_cb() override {}
+  int done = 0;
+  std::string error;
+};
+
+std::string timestamp(int i) {
+  char buf[64];
+  int s = i * 3;
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d,%03d --> %02d:%02d:%02d,%03d", s / 3600, s / 60 % 60,
+                s % 60, 100, (s + 2) / 3600, (s + 2) / 60 % 60, (s + 2) % 60, 900);
+  return buf;
+}
+
+std::string make_srt(int cues) {
+  const char* lines[] = {"Năm 2021 có 365 ngày, 12 tháng và 52 tuần.",
+                         "I paid 1500 dollars for 3 tickets   in 2019.",
+                         "我们在 2020 年见过 25 次面。",
+                         "Chapter 7, page 118 — \"Are you sure?\"",
+                         "Call 0912 345 678 before 08:05 tomorrow."};
+  std::string out;
+  for (int i = 1; i <= cues; ++i) {
+    out.append(std::to_string(i)).append("\r\n").append(timestamp(i)).append("\r\n");
+    out.append(lines[i % 5]).append("\r\n");
+    if (i % 3 == 0) out.append(lines[(i + 1) % 5]).append("\r\n");
+    out.append("\r\n");
+  }
+  return out;
+}
+
+// Peak resident set (kB) since the last reset_peak_rss(); Linux only.
+long peak_rss_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  }
+  return 0;
+}
+
+long current_rss_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  }
+  return 0;
+}
+
+void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_RunTask(benchmark::State& state) {
+  auto dir = std::filesystem::temp_directory_path() / ("kotrel-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string in = (dir / "in.srt").string();
+  const std::string out = (dir / "out.srt").string();
+  const std::string content = make_srt(static_cast<int>(state.range(0)));
+  std::ofstream(in, std::ios::binary) << content;
+
+  IdentityProvider provider;
+  reset_peak_rss();
+  const long rss_before = current_rss_kb();
+  for (auto _ : state) {
+    DiscardingReporter reporter;
+    run_task(in, out, "vi", JobOptions{true, true, true, true}, reporter, provider,
+             std::chrono::milliseconds(0));
+    if (reporter.done != 1) state.SkipWithError(("job failed: " + reporter.error).c_str());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(content.size()));
+  state.counters["input_MB"] = static_cast<double>(content.size()) / 1e6;
+  // How far the job's peak resident set rose above what the process held before, per input byte.
+  state.counters["peak_growth_x_input"] =
+      static_cast<double>(peak_rss_kb() - rss_before) * 1024.0 / static_cast<double>(content.size());
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RunTask)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
