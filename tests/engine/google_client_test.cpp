@@ -5,12 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 
+#include "engine/srt_job.hpp"
+#include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kotrel {
 namespace {
@@ -551,6 +555,55 @@ TEST_F(GoogleClientTest, DefaultProviderReadsEndpointAndKeyFromTheEnvironment) {
     ScopedEnv endpoint(ENDPOINT_ENV, "ftp://127.0.0.1/");
     EXPECT_THROW(make_default_provider()->create("auto", "vi"), TranslationError);
   }
+}
+
+// --- A whole job through the real client ----------------------------------------------------
+
+TEST_F(GoogleClientTest, JobFallsBackToOneCallPerTextAfterAFailedBatch) {
+  test::TempDir dir;
+  std::string input, expected;
+  std::vector<std::string> cue_texts;
+  for (int i = 1; i <= 25; ++i) {
+    std::string timing =
+        "00:00:" + std::to_string(10 + i) + ",000 --> 00:00:" + std::to_string(11 + i) + ",500";
+    std::string text = "cue " + std::to_string(i) + ": a & b + c # 😀 e\xCC\x81";
+    cue_texts.push_back(text);
+    input += std::to_string(i) + "\r\n" + timing + "\r\n" + text + "\r\n\r\n";
+    // The first batch's answer is cut short; the first of its texts then fails for good.
+    std::string result = i == 1 ? text : FakeServer::translate("vi", text);
+    expected += (i > 1 ? "\n\n" : "") + std::to_string(i) + "\n" + timing + "\n" + result;
+  }
+  expected += "\n";
+  server.fail_next(Fault::wrong_count);
+  server.fail_next(Fault::server_error, 4);
+
+  const std::string in = dir.write("in.srt", input), out = dir.file("out.srt");
+  test::RecordingReporter reporter;
+  run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(options()), milliseconds(0));
+
+  EXPECT_EQ(dir.read(out), expected);
+  auto events = reporter.events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2], "done:" + out);
+  auto logs = reporter.logs();
+  EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                          [](const std::string& l) { return l.rfind("Batch translate", 0) == 0; }),
+            1);
+  EXPECT_THAT(logs,
+              testing::Contains(
+                  "Batch translate warning (Unexpected answer from Google Translate: expected "
+                  "20 translations, got 19.), falling back to line-by-line..."));
+
+  auto r = server.requests();
+  ASSERT_EQ(r.size(), 1u + 4u + 19u + 1u);
+  EXPECT_EQ(r.front().path, "/translate_a/t");
+  EXPECT_EQ(r.front().values("q"),
+            std::vector<std::string>(cue_texts.begin(), cue_texts.begin() + 20));
+  for (std::size_t i = 1; i < 24; ++i) EXPECT_EQ(r[i].path, "/translate_a/single") << i;
+  EXPECT_EQ(r.back().path, "/translate_a/t");
+  EXPECT_EQ(r.back().values("q"),
+            std::vector<std::string>(cue_texts.begin() + 20, cue_texts.end()));
+  for (const auto& request : r) EXPECT_EQ(request.remote_port, r.front().remote_port);
 }
 
 }  // namespace
