@@ -272,8 +272,12 @@ TEST_F(GoogleClientTest, TextLongerThanTheLimitIsSentInPiecesAndJoined) {
       for (const auto& q : r.values("q")) {
         if (q == "a" || q == "b") continue;
         EXPECT_LE(q.size(), 5000u);
-        rejoined += (pieces ? " " : "") + q;
-        expected += (pieces ? " " : "") + FakeServer::translate("vi", q);
+        if (pieces) {
+          rejoined += ' ';
+          expected += ' ';
+        }
+        rejoined += q;
+        expected += FakeServer::translate("vi", q);
         ++pieces;
       }
     }
@@ -431,7 +435,7 @@ TEST_F(GoogleClientTest, CloudApiTranslatesBatchesAsJsonWithTheKeyInAHeader) {
 
 TEST_F(GoogleClientTest, CloudApiSendsAtMost128TextsPerRequest) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 300; ++i) texts.push_back("t" + std::to_string(i));
+  for (int i = 0; i < 300; ++i) texts.push_back(std::string("t").append(std::to_string(i)));
   auto result = client(KEY).translate_list(texts);
   ASSERT_EQ(result.size(), 300u);
   EXPECT_EQ(result[299], "vi:T299");
