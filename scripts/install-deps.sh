@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need; quick when all are present.
-# Usage: scripts/install-deps.sh [--runtime]   (--runtime adds fonts and the X tools for the window)
+# Usage: scripts/install-deps.sh [--runtime]   (--runtime adds the fonts the window needs)
 set -euo pipefail
 
 packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev
