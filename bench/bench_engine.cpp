@@ -1,7 +1,6 @@
 // Whole-job throughput: read, 20-block batches through an instant client, rules, atomic write.
 // Run alone for the memory figure: bench_engine --benchmark_filter=RunTask
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,18 +58,42 @@ std::string make_srt(int cues) {
                          "Call 0912 345 678 before 08:05 tomorrow."};
   std::string out;
   for (int i = 1; i <= cues; ++i) {
-    out += std::to_string(i) + "\r\n" + timestamp(i) + "\r\n" + lines[i % 5] + "\r\n";
-    if (i % 3 == 0) out += std::string(lines[(i + 1) % 5]) + "\r\n";
-    out += "\r\n";
+    out.append(std::to_string(i)).append("\r\n").append(timestamp(i)).append("\r\n");
+    out.append(lines[i % 5]).append("\r\n");
+    if (i % 3 == 0) out.append(lines[(i + 1) % 5]).append("\r\n");
+    out.append("\r\n");
   }
   return out;
 }
 
+// Peak resident set (kB) since the last reset_peak_rss(); Linux only.
 long peak_rss_kb() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  }
+  return 0;
 }
+
+long current_rss_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  }
+  return 0;
+}
+
+void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_RunTask(benchmark::State& state) {
   auto dir = std::filesystem::temp_directory_path() / ("kotrel-bench-" + std::to_string(::getpid()));
@@ -81,7 +104,8 @@ void BM_RunTask(benchmark::State& state) {
   std::ofstream(in, std::ios::binary) << content;
 
   IdentityProvider provider;
-  const long rss_before = peak_rss_kb();
+  reset_peak_rss();
+  const long rss_before = current_rss_kb();
   for (auto _ : state) {
     DiscardingReporter reporter;
     run_task(in, out, "vi", JobOptions{true, true, true, true}, reporter, provider,
@@ -90,7 +114,7 @@ void BM_RunTask(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(content.size()));
   state.counters["input_MB"] = static_cast<double>(content.size()) / 1e6;
-  // Growth of the peak resident set over the input size; meaningful when run on its own.
+  // How far the job's peak resident set rose above what the process held before, per input byte.
   state.counters["peak_growth_x_input"] =
       static_cast<double>(peak_rss_kb() - rss_before) * 1024.0 / static_cast<double>(content.size());
   std::filesystem::remove_all(dir);

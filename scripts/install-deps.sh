@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [--runtime]   (--runtime adds fonts and the X tools for the window)
 set -euo pipefail
 
-packages=(build-essential clang cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev
+packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev
           libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev)
 if [[ "${1:-}" == "--runtime" ]]; then
   # Without these the emoji in the labels and the Chinese interface render as boxes.

@@ -83,6 +83,10 @@ void create_parent_folders(const std::string& path) {
 }
 
 void write_file_atomically(const std::string& path, const std::string& content) {
+  write_file_atomically(path, std::vector<std::string>{content});
+}
+
+void write_file_atomically(const std::string& path, const std::vector<std::string>& pieces) {
   // Replace what a symlink points to, not the link itself.
   fs::path target(path);
   std::error_code ec;
@@ -109,16 +113,18 @@ void write_file_atomically(const std::string& path, const std::string& content) 
     fail("Could not write", path, err);
   };
 
-  const char* p = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd.get(), p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail_and_clean(errno);
+  for (const std::string& piece : pieces) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+      ssize_t n = ::write(fd.get(), p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail_and_clean(errno);
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
     }
-    p += n;
-    left -= static_cast<std::size_t>(n);
   }
   if (::fchmod(fd.get(), mode) != 0) fail_and_clean(errno);
   if (::fsync(fd.get()) != 0) fail_and_clean(errno);
@@ -126,7 +132,7 @@ void write_file_atomically(const std::string& path, const std::string& content) 
   if (::rename(tmp_path.c_str(), target.c_str()) != 0) fail_and_clean(errno);
 }
 
-std::string to_platform_line_ends(const std::string& text) {
+void to_platform_line_ends([[maybe_unused]] std::string& text) {
 #ifdef _WIN32
   std::string out;
   out.reserve(text.size() + text.size() / 16);
@@ -134,9 +140,7 @@ std::string to_platform_line_ends(const std::string& text) {
     if (c == '\n') out += '\r';
     out += c;
   }
-  return out;
-#else
-  return text;
+  text = std::move(out);
 #endif
 }
 

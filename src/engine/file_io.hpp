@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kotrel {
 
@@ -21,6 +22,8 @@ void create_parent_folders(const std::string& path);
 // failure never damages a file that stood there. A symlink is followed to its target; an existing
 // file keeps its permissions. On failure the temporary file is removed. Throws FileError.
 void write_file_atomically(const std::string& path, const std::string& content);
+// The same for content held in pieces, written one after the other.
+void write_file_atomically(const std::string& path, const std::vector<std::string>& pieces);
 
 // The platform's line separator, and LF -> platform conversion.
 #ifdef _WIN32
@@ -28,6 +31,7 @@ inline constexpr const char* LINE_SEPARATOR = "\r\n";
 #else
 inline constexpr const char* LINE_SEPARATOR = "\n";
 #endif
-std::string to_platform_line_ends(const std::string& text);
+// Converts in place (nothing to do where the separator is LF).
+void to_platform_line_ends(std::string& text);
 
 }  // namespace kotrel

@@ -91,8 +91,9 @@ void run_job(const std::string& in_file, const std::string& out_file,
   std::unique_ptr<TranslationClient> client = provider.create("auto", target_code);
   if (!client) throw JobError("The translation client could not be created.");
 
-  std::string output;
-  output.reserve(text.size() + text.size() / 2);
+  // One piece per batch: the whole output is never copied or regrown in one block.
+  std::vector<std::string> output;
+  output.reserve(blocks.size() / BATCH_SIZE + 1);
   long long count = 0;
   std::size_t translated = 0;
   std::size_t failed = 0;
@@ -114,17 +115,18 @@ void run_job(const std::string& in_file, const std::string& out_file,
     failed += batch.failed;
     if (!batch.last_error.empty()) last_error = batch.last_error;
 
+    std::string& piece = output.emplace_back();
     for (std::size_t i = 0; i < cues.size(); ++i) {
       const Cue& cue = cues[i];
       std::string final_text = apply_rules(batch.texts[i], opts.num4, opts.num3, opts.num2, opts.clean);
-      if (count > 0) output += "\n\n";
+      if (count > 0) piece += "\n\n";
       if (!cue.number.empty() && !cue.timing.empty()) {
-        output += cue.number;
-        output += '\n';
-        output += cue.timing;
-        output += '\n';
+        piece += cue.number;
+        piece += '\n';
+        piece += cue.timing;
+        piece += '\n';
       }
-      output += final_text;
+      piece += final_text;
       ++count;
 
       std::string line = "[" + std::to_string(count) + "/" + std::to_string(total) + "] ";
@@ -143,9 +145,10 @@ void run_job(const std::string& in_file, const std::string& out_file,
   if (failed > 0 && translated == 0)
     throw JobError("No subtitle text could be translated. Last error: " + last_error);
 
-  output += '\n';
+  output.back() += '\n';
+  for (std::string& piece : output) to_platform_line_ends(piece);
   create_parent_folders(out_file);
-  write_file_atomically(out_file, to_platform_line_ends(output));
+  write_file_atomically(out_file, output);
 
   if (failed > 0)
     reporter.log_cb("Warning: " + std::to_string(failed) + " of " + std::to_string(total) +
@@ -187,7 +190,12 @@ std::string normalize_srt_text(std::string text) {
     start = nl + 1;
   }
   text.resize(w);
-  return trim_whitespace(text);
+
+  const std::string_view kept = trimmed_view(text);
+  const std::size_t begin = static_cast<std::size_t>(kept.data() - text.data());
+  text.resize(begin + kept.size());
+  text.erase(0, begin);
+  return text;
 }
 
 std::vector<std::string_view> split_blocks(std::string_view text) {
@@ -205,21 +213,21 @@ std::vector<std::string_view> split_blocks(std::string_view text) {
 
 Cue split_cue(std::string_view block) {
   Cue cue;
-  std::string trimmed = trim_whitespace(block);
+  const std::string_view trimmed = trimmed_view(block);
   std::size_t first_nl = trimmed.find('\n');
   if (first_nl == std::string::npos) {
     // A one-line block goes to translation exactly as it was cut, untrimmed.
     cue.text = std::string(block);
     return cue;
   }
-  cue.number = trimmed.substr(0, first_nl);
+  cue.number = std::string(trimmed.substr(0, first_nl));
   std::size_t second_nl = trimmed.find('\n', first_nl + 1);
   if (second_nl == std::string::npos) {
-    cue.timing = trimmed.substr(first_nl + 1);
+    cue.timing = std::string(trimmed.substr(first_nl + 1));
     return cue;
   }
-  cue.timing = trimmed.substr(first_nl + 1, second_nl - first_nl - 1);
-  cue.text = trimmed.substr(second_nl + 1);
+  cue.timing = std::string(trimmed.substr(first_nl + 1, second_nl - first_nl - 1));
+  cue.text = std::string(trimmed.substr(second_nl + 1));
   for (char& c : cue.text)
     if (c == '\n') c = ' ';
   return cue;

@@ -67,7 +67,7 @@ bool is_whitespace(char32_t c) noexcept {
   }
 }
 
-std::string trim_whitespace(std::string_view text) {
+std::string_view trimmed_view(std::string_view text) noexcept {
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t next = begin;
@@ -87,8 +87,10 @@ std::string trim_whitespace(std::string_view text) {
     }
     end = start;
   }
-  return std::string(text.substr(begin, end - begin));
+  return text.substr(begin, end - begin);
 }
+
+std::string trim_whitespace(std::string_view text) { return std::string(trimmed_view(text)); }
 
 std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());

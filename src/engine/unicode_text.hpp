@@ -15,6 +15,8 @@ bool is_whitespace(char32_t c) noexcept;
 
 // Removes whitespace from both ends. The input must be valid UTF-8.
 std::string trim_whitespace(std::string_view text);
+// The same, as a view into `text` (no copy).
+std::string_view trimmed_view(std::string_view text) noexcept;
 
 // Byte offset of the first invalid UTF-8 sequence, or nullopt when the text is valid.
 // Overlong forms, surrogates and values above U+10FFFF are invalid.

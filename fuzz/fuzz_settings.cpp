@@ -1,0 +1,31 @@
+// The settings loader on any file content: it never throws and always gives an object, and the
+// first choices drawn from it are always usable.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/target_languages.hpp"
+#include "settings/settings.hpp"
+
+using namespace kotrel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = [] {
+    auto base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                    : std::filesystem::temp_directory_path();
+    return (base / ("kotrel-fuzz-settings-" + std::to_string(::getpid()) + ".json")).string();
+  }();
+  { std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), size); }
+
+  static const TargetCatalogue catalogue = fallback_target_languages();
+  SettingsMap cfg = load_config(path);
+  if (!cfg.is_object()) std::abort();
+  Settings s = initial_choices(cfg, catalogue);
+  if (s.language != "English" && s.language != "VietNam" && s.language != "China") std::abort();
+  if (!catalogue.find(s.target_lang)) std::abort();
+  return 0;
+}

@@ -1,0 +1,91 @@
+// A whole job on any input bytes: read, cut into blocks, translate (identity), write.
+// Checks the job's promises: exactly one outcome then finish, valid input always succeeds,
+// the output is valid UTF-8 and invalid input writes nothing.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/srt_job.hpp"
+#include "engine/translation_client.hpp"
+#include "engine/unicode_text.hpp"
+
+using namespace kotrel;
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+class IdentityClient : public TranslationClient {
+ public:
+  LanguageList list_languages() override { return {}; }
+  std::vector<std::string> translate_list(const std::vector<std::string>& t) override { return t; }
+  std::string translate_text(const std::string& t) override { return t; }
+};
+
+class IdentityProvider : public TranslationClientProvider {
+ public:
+  bool available() const override { return true; }
+  std::unique_ptr<TranslationClient> create_default() const override {
+    return std::make_unique<IdentityClient>();
+  }
+  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&) const override {
+    return std::make_unique<IdentityClient>();
+  }
+};
+
+struct Outcome : JobReporter {
+  void log_cb(const std::string& m) override { check(is_valid_utf8(m)); check(!finished); }
+  void prog_cb(long long c, long long t) override { check(c >= 1 && c <= t); check(!finished); }
+  void done_cb(const std::string&) override { ++done; check(!finished); }
+  void error_cb(const std::string&) override { ++errors; check(!finished); }
+  void finish_cb() override { check(!finished); finished = true; }
+  int done = 0, errors = 0;
+  bool finished = false;
+};
+
+std::filesystem::path work_dir() {
+  static const std::filesystem::path dir = [] {
+    auto base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                    : std::filesystem::temp_directory_path();
+    auto d = base / ("kotrel-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::string in = (work_dir() / "in.srt").string();
+  const std::string out = (work_dir() / "out.srt").string();
+  std::filesystem::remove(out);
+  { std::ofstream(in, std::ios::binary) << input; }
+
+  static IdentityProvider provider;
+  Outcome outcome;
+  run_task(in, out, "vi", JobOptions{true, true, true, true}, outcome, provider,
+           std::chrono::milliseconds(0));
+  check(outcome.finished && outcome.done + outcome.errors == 1);
+
+  if (is_valid_utf8(input)) {
+    check(outcome.done == 1);
+    std::ifstream f(out, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string written = ss.str();
+    check(is_valid_utf8(written));
+    check(!written.empty() && written.back() == '\n');
+  } else {
+    check(outcome.errors == 1 && !std::filesystem::exists(out));
+  }
+  return 0;
+}

@@ -1,0 +1,111 @@
+#include "ui/interface_texts.hpp"
+
+#include <stdexcept>
+
+namespace kotrel {
+
+// Symbols outside the Basic Multilingual Plane, the variation selector and the full-width marks
+// are written as universal character names so they cannot be lost or swapped by an editor.
+const LanguageTable LANGUAGES = {
+    {"English",
+     {
+         {"title", "Kotrel SRT Translator"},
+         {"header", "Kotrel SRT Translator"},
+         {"lang_label", "\U0001F310 App Interface:"},
+         {"lbl_input", "\U0001F4C1 Input Subtitle File (.srt):"},
+         {"btn_browse_in", "Browse..."},
+         {"lbl_output", "\U0001F4BE Output Subtitle File (.srt):"},
+         {"btn_browse_out", "Browse..."},
+         {"lbl_target_lang", "\U0001F3AF Target Output Language:"},
+         {"lbl_options_title", "\u2699\uFE0F Normalization & Filter Options (Default: Unchecked):"},
+         {"opt_num4", "Convert 4-digit numbers to words (2000 -> hai nghìn)"},
+         {"opt_num3", "Convert 3-digit numbers to words (345 -> ba trăm bốn mươi lăm)"},
+         {"opt_num2", "Convert 2-digit numbers to words (25 -> hai mươi lăm)"},
+         {"opt_clean", "Remove extra whitespace & normalize text"},
+         {"btn_start", "\u25BA   START TRANSLATING & NORMALIZING SUBTITLES"},
+         {"btn_start_running", "\u23F3   TRANSLATING... PLEASE WAIT"},
+         {"lbl_log", "\U0001F4DC Activity Log:"},
+         {"err_invalid_input", "Please select a valid Input SRT file!"},
+         {"err_invalid_output", "Please specify a valid Output SRT file!"},
+         {"err_no_translator",
+          "The translation component is not installed. Please run install.bat to install it."},
+         {"success_msg", "Subtitle file translated and normalized successfully!"},
+         {"err_msg", "An error occurred:"},
+         {"browse_in_title", "Select Input SRT Subtitle File"},
+         {"browse_out_title", "Save Output SRT Subtitle File"},
+     }},
+    {"VietNam",
+     {
+         {"title", "Kotrel SRT Translator"},
+         {"header", "Kotrel SRT Translator"},
+         {"lang_label", "\U0001F310 Giao diện:"},
+         {"lbl_input", "\U0001F4C1 Chọn file phụ đề Input (.srt):"},
+         {"btn_browse_in", "Chọn file..."},
+         {"lbl_output", "\U0001F4BE File phụ đề Output (.srt):"},
+         {"btn_browse_out", "Lưu file..."},
+         {"lbl_target_lang", "\U0001F3AF Ngôn ngữ Output cần dịch sang:"},
+         {"lbl_options_title", "\u2699\uFE0F Tùy chọn chuẩn hóa bộ lọc (Mặc định không chọn):"},
+         {"opt_num4", "Đổi số 4 chữ số thành chữ (2000 -> hai nghìn)"},
+         {"opt_num3", "Đổi số 3 chữ số thành chữ (345 -> ba trăm bốn mươi lăm)"},
+         {"opt_num2", "Đổi số 2 chữ số thành chữ (25 -> hai mươi lăm)"},
+         {"opt_clean", "Xóa khoảng trắng thừa & chuẩn hóa"},
+         {"btn_start", "\u25BA   BẮT ĐẦU DỊCH & CHUẨN HÓA PHỤ ĐỀ"},
+         {"btn_start_running", "\u23F3   ĐANG DỊCH & CHUẨN HÓA... VUI LÒNG ĐỢI"},
+         {"lbl_log", "\U0001F4DC Nhật ký xử lý:"},
+         {"err_invalid_input", "Vui lòng chọn một file phụ đề Input (.srt) hợp lệ!"},
+         {"err_invalid_output", "Vui lòng chỉ định đường dẫn file Output (.srt)!"},
+         {"err_no_translator",
+          "Chưa cài đặt thành phần dịch thuật. Vui lòng chạy install.bat để cài đặt."},
+         {"success_msg", "Đã dịch và chuẩn hóa phụ đề thành công!"},
+         {"err_msg", "Có lỗi xảy ra:"},
+         {"browse_in_title", "Chọn file phụ đề SRT"},
+         {"browse_out_title", "Lưu file phụ đề SRT"},
+     }},
+    {"China",
+     {
+         {"title", "Kotrel SRT Translator"},
+         {"header", "Kotrel SRT Translator"},
+         {"lang_label", "\U0001F310 界面语言:"},
+         {"lbl_input", "\U0001F4C1 选择输入 SRT 字幕文件:"},
+         {"btn_browse_in", "选择文件..."},
+         {"lbl_output", "\U0001F4BE 输出 SRT 字幕文件:"},
+         {"btn_browse_out", "保存文件..."},
+         {"lbl_target_lang", "\U0001F3AF 目标输出语言:"},
+         {"lbl_options_title", "\u2699\uFE0F 规范化与过滤选项 (默认未勾选):"},
+         {"opt_num4", "将4位数转换为文字 (2000 -> hai nghìn)"},
+         {"opt_num3", "将3位数转换为文字 (345 -> ba trăm bốn mươi lăm)"},
+         {"opt_num2", "将2位数转换为文字 (25 -> hai mươi lăm)"},
+         {"opt_clean", "删除多余空格并规范化文本"},
+         {"btn_start", "\u25BA   开始翻译与规范化字幕"},
+         {"btn_start_running", "\u23F3   正在翻译... 请稍候"},
+         {"lbl_log", "\U0001F4DC 运行日志:"},
+         {"err_invalid_input", "请选择有效的输入 SRT 字幕文件\uFF01"},
+         {"err_invalid_output", "请指定有效的输出 SRT 字幕文件\uFF01"},
+         {"err_no_translator", "翻译组件未安装。请运行 install.bat 进行安装。"},
+         {"success_msg", "SRT 字幕文件翻译与规范化成功\uFF01"},
+         {"err_msg", "发生错误:"},
+         {"browse_in_title", "选择输入 SRT 字幕文件"},
+         {"browse_out_title", "保存输出 SRT 字幕文件"},
+     }},
+};
+
+const std::vector<std::string> INTERFACE_LANGUAGES = {"English", "VietNam", "China"};
+
+const std::string& ui_text(std::string_view language, std::string_view key) {
+  const auto table = LANGUAGES.find(language);
+  if (table == LANGUAGES.end()) {
+    throw std::out_of_range("unknown interface language: " + std::string(language));
+  }
+  const auto text = table->second.find(key);
+  if (text == table->second.end()) {
+    throw std::out_of_range("unknown interface text: " + std::string(key));
+  }
+  return text->second;
+}
+
+std::string_view effective_language(std::string_view language) {
+  const auto table = LANGUAGES.find(language);
+  return table == LANGUAGES.end() ? std::string_view("English") : std::string_view(table->first);
+}
+
+}  // namespace kotrel

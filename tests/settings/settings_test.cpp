@@ -1,0 +1,243 @@
+#include "settings/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/file_io.hpp"
+#include "engine/target_languages.hpp"
+#include "support/temp_dir.hpp"
+
+namespace kotrel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+#ifdef _WIN32
+const std::string SEP = "\\";
+#else
+const std::string SEP = "/";
+#endif
+
+TargetCatalogue sample_catalogue() {
+  return TargetCatalogue(
+      {{"English (en)", "en", "en"}, {"French (fr)", "fr", "fr"}, {"Vietnamese (vi)", "vi", "vi"}});
+}
+
+// The expected text with LF turned into the platform's line separator.
+std::string with_platform_lines(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') {
+      out += LINE_SEPARATOR;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+Settings make(std::string language, std::string target, bool n4, bool n3, bool n2, bool clean) {
+  return Settings{std::move(language), std::move(target), n4, n3, n2, clean};
+}
+
+const Settings FIRST_RUN = make("English", "Vietnamese (vi)", false, false, false, false);
+
+struct FileCase {
+  const char* name;
+  std::optional<std::string> content;  // nullopt: no file at all
+  Settings expected;
+};
+
+std::string nested(int depth) {
+  return "{\"language\": \"China\", \"deep\": " + std::string(depth, '[') +
+         std::string(depth, ']') + "}";
+}
+
+TEST(InitialChoices, FromSettingsFiles) {
+  const std::vector<FileCase> cases = {
+      {"missing file", std::nullopt, FIRST_RUN},
+      {"complete file",
+       R"j({"language": "China", "target_lang": "French (fr)", "opt_num4": true,
+           "opt_num3": false, "opt_num2": true, "opt_clean": true})j",
+       make("China", "French (fr)", true, false, true, true)},
+      {"any layout and key order", "{\"opt_clean\":true,\"language\":\"VietNam\"}",
+       make("VietNam", "Vietnamese (vi)", false, false, false, true)},
+      {"empty file", "", FIRST_RUN},
+      {"invalid JSON", R"({"language": "China",)", FIRST_RUN},
+      {"trailing garbage", R"({"language": "China"} x)", FIRST_RUN},
+      {"array", R"([{"language": "China"}])", FIRST_RUN},
+      {"text", R"("China")", FIRST_RUN},
+      {"number", "42", FIRST_RUN},
+      {"null", "null", FIRST_RUN},
+      {"true", "true", FIRST_RUN},
+      {"byte-order mark", "\xEF\xBB\xBF{\"language\": \"China\"}", FIRST_RUN},
+      {"invalid UTF-8", "{\"language\": \"China\", \"target_lang\": \"Fr\xFF\"}", FIRST_RUN},
+      {"lone surrogate escape", R"({"language": "China", "target_lang": "\ud800"})", FIRST_RUN},
+      {"duplicate key: last wins", R"({"language": "China", "language": "VietNam"})",
+       make("VietNam", "Vietnamese (vi)", false, false, false, false)},
+      {"language in another case", R"({"language": "vietnam"})", FIRST_RUN},
+      {"language with a blank", R"({"language": "China "})", FIRST_RUN},
+      {"language not text", R"({"language": ["China"]})", FIRST_RUN},
+      {"bare service code as target", R"({"target_lang": "vi"})", FIRST_RUN},
+      {"target not text", R"({"target_lang": 7})", FIRST_RUN},
+      {"nulls take defaults", R"({"language": null, "target_lang": null, "opt_num4": null})",
+       FIRST_RUN},
+      {"options only for true",
+       R"({"opt_num4": 1, "opt_num3": "true", "opt_num2": [true], "opt_clean": {"a": true}})",
+       FIRST_RUN},
+      {"nesting within limit kept", nested(100),
+       make("China", "Vietnamese (vi)", false, false, false, false)},
+      {"deep nesting", nested(200000), FIRST_RUN},
+      {"file over 1 MB",
+       "{\"language\": \"China\", \"pad\": \"" + std::string(2 * 1024 * 1024, 'a') + "\"}",
+       FIRST_RUN},
+  };
+  const TargetCatalogue catalogue = sample_catalogue();
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("config.json");
+    if (c.content) dir.write("config.json", *c.content);
+    EXPECT_EQ(initial_choices(load_config(path), catalogue), c.expected);
+  }
+}
+
+TEST(LoadConfig, KeepsTheObjectAsItIs) {
+  TempDir dir;
+  const std::string path =
+      dir.write("config.json", R"({"opt_num2": true, "extra": {"x": [1, 2]}})");
+  const SettingsMap loaded = load_config(path);
+  EXPECT_EQ(loaded, SettingsMap::parse(R"({"opt_num2": true, "extra": {"x": [1, 2]}})"));
+}
+
+TEST(LoadConfig, FolderAtThePathGivesDefaults) {
+  TempDir dir;
+  fs::create_directory(dir.file("config.json"));
+  EXPECT_EQ(load_config(dir.file("config.json")), default_config());
+}
+
+TEST(InitialChoices, EmptyCatalogueKeepsTheSavedLabel) {
+  const TargetCatalogue empty;
+  const auto saved = [&](const char* json) {
+    return initial_choices(SettingsMap::parse(json), empty).target_lang;
+  };
+  EXPECT_EQ(saved(R"j({"target_lang": "French (fr)"})j"), "French (fr)");
+  EXPECT_EQ(saved(R"j({"target_lang": false})j"), "");
+  EXPECT_EQ(saved("{}"), "");
+}
+
+TEST(FormatConfig, FixedLayout) {
+  EXPECT_EQ(format_config(FIRST_RUN),
+            with_platform_lines("{\n"
+                                "  \"language\": \"English\",\n"
+                                "  \"target_lang\": \"Vietnamese (vi)\",\n"
+                                "  \"opt_num4\": false,\n"
+                                "  \"opt_num3\": false,\n"
+                                "  \"opt_num2\": false,\n"
+                                "  \"opt_clean\": false\n"
+                                "}"));
+  EXPECT_EQ(format_config(make("China", "", true, false, true, true)),
+            with_platform_lines("{\n"
+                                "  \"language\": \"China\",\n"
+                                "  \"target_lang\": \"\",\n"
+                                "  \"opt_num4\": true,\n"
+                                "  \"opt_num3\": false,\n"
+                                "  \"opt_num2\": true,\n"
+                                "  \"opt_clean\": true\n"
+                                "}"));
+}
+
+TEST(FormatConfig, EscapesOnlyQuotesBackslashAndControlCharacters) {
+  const std::string label = std::string("a\"b\\c/d\x7f|\b\t\n\f\r|") + std::string(1, '\0') +
+                            "\x01\x1b\x1f Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t \xF0\x9F\x8C\x90";
+  const Settings cfg = make("VietNam", label, false, true, false, false);
+  const std::string text = format_config(cfg);
+  const std::string expected_value =
+      "\"a\\\"b\\\\c/d\x7f|\\b\\t\\n\\f\\r|\\u0000\\u0001\\u001b\\u001f Ti\xE1\xBA\xBFng "
+      "Vi\xE1\xBB\x87t \xF0\x9F\x8C\x90\"";
+  EXPECT_NE(text.find("  \"target_lang\": " + expected_value + "," + LINE_SEPARATOR),
+            std::string::npos)
+      << text;
+
+  // What is written reads back as the same choices.
+  TempDir dir;
+  const std::string path = dir.write("config.json", text);
+  const TargetCatalogue catalogue({{label, "vi", "vi"}});
+  EXPECT_EQ(initial_choices(load_config(path), catalogue), cfg);
+}
+
+TEST(SaveConfig, PartialFileComesBackWithAllSixKeysInOrder) {
+  TempDir dir;
+  const std::string path =
+      dir.write("config.json", R"({"unused": "x", "opt_num2": true, "language": "China"})");
+  const Settings choices = initial_choices(load_config(path), sample_catalogue());
+  save_config(choices, path);
+  EXPECT_EQ(dir.read(path),
+            format_config(make("China", "Vietnamese (vi)", false, false, true, false)));
+}
+
+TEST(SaveConfig, CreatesMissingFolders) {
+  TempDir dir;
+  const std::string path = dir.file("a/b/KotrelSRTTranslator/config.json");
+  save_config(FIRST_RUN, path);
+  EXPECT_EQ(dir.read(path), format_config(FIRST_RUN));
+  EXPECT_EQ(initial_choices(load_config(path), sample_catalogue()), FIRST_RUN);
+}
+
+// Works under root too: the owner-write bit decides, not only what access() says.
+TEST(SaveConfig, LeavesReadOnlyFileAlone) {
+  TempDir dir;
+  const std::string path = dir.write("config.json", "{\"language\": \"China\"}");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  save_config(FIRST_RUN, path);
+  EXPECT_EQ(dir.read(path), "{\"language\": \"China\"}");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SaveConfig, LeavesFolderAtThePathAlone) {
+  TempDir dir;
+  const std::string path = dir.file("config.json");
+  fs::create_directory(path);
+  save_config(FIRST_RUN, path);
+  EXPECT_TRUE(fs::is_directory(path));
+  EXPECT_TRUE(fs::is_empty(path));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SaveConfig, IgnoresAFolderThatCannotBeCreated) {
+  TempDir dir;
+  dir.write("blocker", "a file where a folder should be");
+  EXPECT_NO_THROW(save_config(FIRST_RUN, dir.file("blocker/config.json")));
+  EXPECT_EQ(dir.read("blocker"), "a file where a folder should be");
+}
+
+TEST(SettingsFolder, BaseAndJoin) {
+  struct Case {
+    std::optional<std::string> local_app_data;  // nullopt: unset
+    std::string home;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"base", "home", "base" + SEP + "KotrelSRTTranslator"},
+      {"base" + SEP, "home", "base" + SEP + "KotrelSRTTranslator"},
+      {"", "home", "KotrelSRTTranslator"},  // set but empty: relative to the working folder
+      {std::nullopt, "home", "home" + SEP + "KotrelSRTTranslator"},
+      {std::nullopt, SEP, SEP + "KotrelSRTTranslator"},
+      {std::nullopt, "", "KotrelSRTTranslator"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.local_app_data.value_or("(unset)"));
+    EXPECT_EQ(settings_folder_for(c.local_app_data ? c.local_app_data->c_str() : nullptr, c.home),
+              c.expected);
+  }
+  EXPECT_EQ(CONFIG_FILE(), CONFIG_DIR() + SEP + "config.json");
+}
+
+}  // namespace
+}  // namespace kotrel
