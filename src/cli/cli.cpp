@@ -140,7 +140,7 @@ std::string path_key(const std::string& path) {
   return (ec ? abs.lexically_normal() : canonical).string();
 }
 
-std::string quoted(const std::string& text) {
+std::string in_quotes(const std::string& text) {
   return "'" + text + "'";
 }
 
@@ -215,9 +215,9 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
     std::error_code ec;
     fs::file_status st = fs::status(input, ec);
     if (input.empty() || !fs::exists(st))
-      problems.push_back("cannot find input file " + quoted(input));
+      problems.push_back("cannot find input file " + in_quotes(input));
     else if (fs::is_directory(st))
-      problems.push_back(quoted(input) + " is a folder, not a subtitle file");
+      problems.push_back(in_quotes(input) + " is a folder, not a subtitle file");
     else
       jobs.push_back({input, options.output
                                  ? *options.output
@@ -228,7 +228,7 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
   std::map<std::string, const PlannedJob*> by_input;
   for (const auto& job : jobs)
     if (!by_input.emplace(path_key(job.input), &job).second)
-      problems.push_back(quoted(job.input) + " is given more than once");
+      problems.push_back(in_quotes(job.input) + " is given more than once");
   if (!problems.empty()) return problems;
 
   std::map<std::string, const PlannedJob*> by_output;
@@ -238,17 +238,18 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
     if (!options.output) {
       auto same = by_input.find(key);
       if (same != by_input.end() && same->second == &job)
-        problems.push_back("the default output name for " + quoted(job.input) +
+        problems.push_back("the default output name for " + in_quotes(job.input) +
                            " is the input file itself; choose another with -o (or give -o " +
-                           quoted(job.input) + " to replace it)");
+                           in_quotes(job.input) + " to replace it)");
       else if (same != by_input.end())
-        problems.push_back("the output for " + quoted(job.input) + " would overwrite the input " +
-                           quoted(same->second->input) + "; translate them in separate runs");
+        problems.push_back("the output for " + in_quotes(job.input) +
+                           " would overwrite the input " + in_quotes(same->second->input) +
+                           "; translate them in separate runs");
     }
     auto [it, inserted] = by_output.emplace(key, &job);
     if (!inserted)
-      problems.push_back(quoted(it->second->input) + " and " + quoted(job.input) +
-                         " would both be written to " + quoted(job.output));
+      problems.push_back(in_quotes(it->second->input) + " and " + in_quotes(job.input) +
+                         " would both be written to " + in_quotes(job.output));
   }
   return problems;
 }
@@ -442,7 +443,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     return EXIT_JOB_FAILED;
   }
   if (!target.known)
-    err << PROGRAM_NAME << ": warning: " << quoted(target.code)
+    err << PROGRAM_NAME << ": warning: " << in_quotes(target.code)
         << " is not in the target-language list; passing it to the translation service as given\n";
 
   std::unique_ptr<ProgressBar> bar;

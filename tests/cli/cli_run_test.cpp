@@ -46,7 +46,7 @@ class CliRun : public ::testing::Test {
 
 struct UsageCase {
   const char* name;
-  std::vector<std::string> args;  // "@" at the start of an argument stands for the temp folder
+  std::vector<std::string> args;  // "@/" stands for the temp folder, here and in the message
   std::string message;            // the whole first line, after the program name
 };
 
@@ -57,7 +57,8 @@ TEST_P(UsageErrors, ExitWithStatus2AMessageAndTheHintAndTranslateNothing) {
   dir.write("b.srt", cue(1, "Bye"));
   std::filesystem::create_directory(dir.file("folder.srt"));
   auto expand = [&](std::string s) {
-    if (s.starts_with("@")) s = dir.path().string() + s.substr(1);
+    for (auto at = s.find("@/"); at != std::string::npos; at = s.find("@/", at + 1))
+      s.replace(at, 1, dir.path().string());
     return s;
   };
   std::vector<std::string> args;
@@ -125,6 +126,7 @@ TEST_F(CliRun, TranslatesEveryFileInTurnAndGoesOnAfterAFailure) {
   const std::string ep2 = dir.write("ep2.srt", cue(1, "Broken"));
   const std::string ep3 = dir.write("sub/ep3.srt", cue(1, "Three"));
   provider.script().failing_texts = {"Broken"};
+  provider.script().languages = LanguageList{{"Japanese", "ja"}, {"Vietnamese", "vi"}};
 
   EXPECT_EQ(run({"-t", "Japanese (ja)", ep1, ep2, ep3}), EXIT_JOB_FAILED);
 
@@ -191,7 +193,8 @@ TEST_F(CliRun, ListsTheCatalogueAsTheWindowBuildsIt) {
   provider.script().available = false;
   EXPECT_EQ(run({"--list-languages"}), EXIT_ALL_WRITTEN);
   std::string expected;
-  for (const auto& e : fallback_target_languages().entries())
+  const TargetCatalogue fallback = fallback_target_languages();
+  for (const auto& e : fallback.entries())
     expected += e.label + "\t" + e.code + "\t" + e.suffix + "\n";
   EXPECT_EQ(out.str(), expected);
   EXPECT_THAT(out.str(), StartsWith("Vietnamese (vi)\tvi\tvi\nEnglish (en)\ten\ten\n"));
