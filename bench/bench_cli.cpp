@@ -13,6 +13,12 @@
 #include "cli/cli.hpp"
 #include "engine/translation_client.hpp"
 
+#if defined(KOTREL_WITH_TRANSLATOR) && __has_include("support/fake_server.hpp")
+#define KOTREL_BENCH_FAKE_SERVER 1
+#include "engine/google_client.hpp"
+#include "support/fake_server.hpp"
+#endif
+
 namespace {
 
 using namespace kotrel;
@@ -77,8 +83,8 @@ class Folder {
   std::filesystem::path path_;
 };
 
-void run_command(benchmark::State& state, const std::vector<std::string>& args) {
-  InstantProvider provider;
+void run_command(benchmark::State& state, const std::vector<std::string>& args,
+                 const TranslationClientProvider& provider) {
   DiscardBuf discard;
   std::ostream out(&discard), err(&discard);
   for (auto _ : state) {
@@ -90,31 +96,59 @@ void run_command(benchmark::State& state, const std::vector<std::string>& args) 
 }
 
 // A season: 100 files of 40 cues each (two batches per file).
-void BM_CliManyFiles(benchmark::State& state) {
+void many_files(benchmark::State& state, const TranslationClientProvider& provider) {
   Folder folder;
   const std::string content = make_srt(40);
   std::vector<std::string> args{"--pause-ms", "0", "--num4", "--num3", "--num2", "--clean"};
   for (int i = 1; i <= 100; ++i)
     args.push_back(folder.write("ep" + std::to_string(i) + ".srt", content));
-  run_command(state, args);
+  run_command(state, args, provider);
   state.counters["files_per_s"] = benchmark::Counter(
       100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 100 *
                           static_cast<int64_t>(content.size()));
 }
-BENCHMARK(BM_CliManyFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One large file: 50,000 cues.
-void BM_CliLargeFile(benchmark::State& state) {
+void large_file(benchmark::State& state, const TranslationClientProvider& provider) {
   Folder folder;
   const std::string content = make_srt(50000);
-  run_command(state, {"--pause-ms", "0", "--num4", "--num3", "--num2", "--clean",
-                      folder.write("big.srt", content)});
+  run_command(state,
+              {"--pause-ms", "0", "--num4", "--num3", "--num2", "--clean",
+               folder.write("big.srt", content)},
+              provider);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(content.size()));
   state.counters["input_MB"] = static_cast<double>(content.size()) / 1e6;
 }
+
+void BM_CliManyFiles(benchmark::State& state) {
+  many_files(state, InstantProvider());
+}
+void BM_CliLargeFile(benchmark::State& state) {
+  large_file(state, InstantProvider());
+}
+BENCHMARK(BM_CliManyFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CliLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef KOTREL_BENCH_FAKE_SERVER
+// The same through the real Google client and HTTP to the fake server on 127.0.0.1.
+GoogleClientProvider fake_server_provider(const test::FakeServer& server) {
+  GoogleClientOptions options;
+  options.base_url = server.base_url();
+  return GoogleClientProvider(options);
+}
+void BM_CliManyFilesFakeServer(benchmark::State& state) {
+  test::FakeServer server;
+  many_files(state, fake_server_provider(server));
+}
+void BM_CliLargeFileFakeServer(benchmark::State& state) {
+  test::FakeServer server;
+  large_file(state, fake_server_provider(server));
+}
+BENCHMARK(BM_CliManyFilesFakeServer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CliLargeFileFakeServer)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace
 
