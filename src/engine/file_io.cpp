@@ -101,7 +101,9 @@ void write_file_atomically(const std::string& path, const std::vector<std::strin
   mode_t mode = exists ? (st.st_mode & 07777) : default_file_mode();
 
   fs::path folder = target.parent_path();
-  std::string tmpl = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  std::string tmp_leaf = ".";
+  tmp_leaf.append(target.filename().string()).append(".tmp-XXXXXX");
+  std::string tmpl = (folder / tmp_leaf).string();
   std::vector<char> tmp_name(tmpl.begin(), tmpl.end());
   tmp_name.push_back('\0');
   Fd fd(::mkostemp(tmp_name.data(), O_CLOEXEC));

@@ -48,7 +48,8 @@ void check_digits(std::initializer_list<int> digits) {
 // Appends words to `out`, separating them by single blanks (not before the first one).
 class Reading {
  public:
-  explicit Reading(std::string& out) : out_(out) {}
+  // `first` false: `out` already holds a word, so the next one starts with a blank.
+  explicit Reading(std::string& out, bool first = true) : out_(out), first_(first) {}
   void add(std::string_view word) {
     if (!first_) {
       out_.push_back(' ');
@@ -61,7 +62,7 @@ class Reading {
 
  private:
   std::string& out_;
-  bool first_ = true;
+  bool first_;
 };
 
 // Tens digit a and units digit b, as the two-digit reading; a = 0 gives "không mươi".
@@ -98,164 +99,300 @@ void add_after_hundreds(Reading& r, int b, int c) {
   add_tens_and_units(r, b, c);
 }
 
+// The pieces every reading is made of, built once from the rules above so that a reading is a
+// few appends: "a nghìn", "a trăm", the two-digit readings and what follows a hundreds word.
+struct ReadingParts {
+  ReadingParts() {
+    for (int d = 0; d <= 9; ++d) {
+      const auto i = static_cast<std::size_t>(d);
+      thousands[i] = DIGIT_WORDS[i] + ' ' + std::string(THOUSAND);
+      hundreds[i] = DIGIT_WORDS[i] + ' ' + std::string(HUNDRED);
+    }
+    for (int a = 0; a <= 9; ++a) {
+      for (int b = 0; b <= 9; ++b) {
+        const auto i = static_cast<std::size_t>(a * 10 + b);
+        Reading two_digits(two[i]);
+        add_tens_and_units(two_digits, a, b);
+        // Starts with its blank when not empty, to follow a hundreds word directly.
+        Reading tail(after_hundreds[i], false);
+        add_after_hundreds(tail, a, b);
+      }
+    }
+  }
+  std::array<std::string, 10> thousands;
+  std::array<std::string, 10> hundreds;
+  std::array<std::string, 100> two;
+  std::array<std::string, 100> after_hundreds;
+};
+
+const ReadingParts& reading_parts() {
+  static const ReadingParts parts;
+  return parts;
+}
+
+std::size_t two_digit_index(int a, int b) {
+  return static_cast<std::size_t>(a * 10 + b);
+}
+
 void append_2_digits(std::string& out, int a, int b) {
-  Reading r(out);
-  add_tens_and_units(r, a, b);
+  out += reading_parts().two[two_digit_index(a, b)];
 }
 
 void append_3_digits(std::string& out, int a, int b, int c) {
-  Reading r(out);
-  r.digit(a);
-  r.add(HUNDRED);
-  add_after_hundreds(r, b, c);
+  const ReadingParts& parts = reading_parts();
+  out += parts.hundreds[static_cast<std::size_t>(a)];
+  out += parts.after_hundreds[two_digit_index(b, c)];
 }
 
 void append_4_digits(std::string& out, int a, int b, int c, int d) {
-  Reading r(out);
-  r.digit(a);
-  r.add(THOUSAND);
+  const ReadingParts& parts = reading_parts();
+  out += parts.thousands[static_cast<std::size_t>(a)];
   if (b == 0 && c == 0 && d == 0) {
     return;
   }
-  r.digit(b);
-  r.add(HUNDRED);
-  add_after_hundreds(r, c, d);
+  out += ' ';
+  out += parts.hundreds[static_cast<std::size_t>(b)];
+  out += parts.after_hundreds[two_digit_index(c, d)];
 }
 
-// ASCII character classes for the scanner; everything else is looked up through ICU.
-enum AsciiClass : std::uint8_t { OTHER, WORD, DIGIT, SPACE };
+// Character classes for the scanner, as bits: ASCII from a constant table, the rest of the Basic
+// Multilingual Plane from a table filled once from ICU (and the whitespace set), so the hot loop
+// makes no library call per character; supplementary characters ask ICU directly.
+enum ClassBits : std::uint8_t { DIGIT = 1, SPACE = 2, WORD = 4 };
 
-constexpr std::array<AsciiClass, 128> make_ascii_classes() {
-  std::array<AsciiClass, 128> classes{};
-  for (int c = 0; c < 128; ++c) {
-    if (c >= '0' && c <= '9') {
-      classes[c] = DIGIT;
-    } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
-      classes[c] = WORD;
-    } else if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)) {
-      classes[c] = SPACE;
-    } else {
-      classes[c] = OTHER;
-    }
+constexpr std::uint8_t ascii_class(std::size_t c) {
+  if (c >= '0' && c <= '9') {
+    return DIGIT | WORD;
+  }
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
+    return WORD;
+  }
+  if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)) {
+    return SPACE;
+  }
+  return 0;
+}
+
+constexpr std::array<std::uint8_t, 128> make_ascii_classes() {
+  std::array<std::uint8_t, 128> classes{};
+  for (std::size_t c = 0; c < 128; ++c) {
+    classes[c] = ascii_class(c);
   }
   return classes;
 }
-constexpr std::array<AsciiClass, 128> ASCII_CLASSES = make_ascii_classes();
+constexpr std::array<std::uint8_t, 128> ASCII_CLASSES = make_ascii_classes();
 
-bool is_word_category(std::int8_t category) {
-  return (U_MASK(category) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+// Bytes that need a look, for each stop mask; the rest are plain ASCII copied as they are.
+constexpr std::array<bool, 256> make_stops(std::uint8_t mask) {
+  std::array<bool, 256> stops{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    stops[c] = c >= 0x80 || (ascii_class(c) & mask) != 0;
+  }
+  return stops;
+}
+constexpr std::array<std::array<bool, 256>, 4> STOPS = {make_stops(0), make_stops(1), make_stops(2),
+                                                        make_stops(3)};
+
+class BmpClasses {
+ public:
+  BmpClasses() {
+    for (std::size_t c = 0; c < 0x10000; ++c) {
+      std::uint8_t bits = 0;
+      if (c < 0x80) {
+        bits = ascii_class(c);
+      } else {
+        const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
+        if ((mask & (U_GC_L_MASK | U_GC_N_MASK)) != 0) {
+          bits |= WORD;
+        }
+        if ((mask & U_GC_ND_MASK) != 0) {
+          bits |= DIGIT;
+        }
+        if (is_whitespace(static_cast<char32_t>(c))) {
+          bits |= SPACE;
+        }
+      }
+      classes_[c] = bits;
+      if ((bits & SPACE) != 0) {
+        std::string encoded;
+        append_utf8(encoded, static_cast<char32_t>(c));
+        space_leads_[static_cast<unsigned char>(encoded[0])] = true;
+      }
+      if (c >= 0x800) {
+        // Three-byte characters sharing a lead byte and a second byte: 64 code points.
+        prefixes_[(c >> 6) & 0x3FF] |= bits;
+      }
+    }
+  }
+  std::uint8_t of(char32_t c) const { return classes_[c]; }
+  // False when no whitespace character starts with this byte.
+  bool may_start_space(unsigned char b) const { return space_leads_[b]; }
+  // Union of the classes of the 64 three-byte characters that start with bytes b0 b1.
+  std::uint8_t of_prefix(unsigned char b0, unsigned char b1) const {
+    return prefixes_[((b0 & 0x0Fu) << 6) | (b1 & 0x3Fu)];
+  }
+
+ private:
+  std::array<std::uint8_t, 0x10000> classes_{};
+  std::array<std::uint8_t, 1024> prefixes_{};
+  std::array<bool, 256> space_leads_{};
+};
+
+const BmpClasses& bmp_classes() {
+  static const BmpClasses classes;
+  return classes;
+}
+
+std::uint8_t class_of(const BmpClasses& bmp, char32_t c) {
+  if (c < 0x10000) {
+    return bmp.of(c);
+  }
+  std::uint8_t bits = 0;
+  if (is_word_char(c)) {
+    bits |= WORD;
+  }
+  if (decimal_digit_value(c) >= 0) {
+    bits |= DIGIT;
+  }
+  return bits;  // no supplementary character is whitespace
+}
+
+constexpr bool is_continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
+
+// Decodes the code point at `pos` and advances past it. Well-formed 2- and 3-byte sequences are
+// decoded here; everything else goes through the general decoder.
+inline char32_t decode(std::string_view text, std::size_t& pos) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t left = text.size() - pos;
+  const unsigned char b0 = s[pos];
+  if (b0 >= 0xC2 && b0 <= 0xDF && left >= 2 && is_continuation(s[pos + 1])) {
+    pos += 2;
+    return (char32_t{b0 & 0x1Fu} << 6) | (s[pos - 1] & 0x3Fu);
+  }
+  if (b0 >= 0xE0 && b0 <= 0xEF && left >= 3 && is_continuation(s[pos + 1]) &&
+      is_continuation(s[pos + 2])) {
+    pos += 3;
+    return (char32_t{b0 & 0x0Fu} << 12) | (char32_t{s[pos - 2] & 0x3Fu} << 6) |
+           (s[pos - 1] & 0x3Fu);
+  }
+  return next_code_point(text, pos);
 }
 
 // One left-to-right scan that does every enabled pass at once. Each number pass rewrites only
 // whole-word runs of its own length, and a reading keeps the non-word neighbours of the run it
 // replaces, so the passes cannot see each other's output: deciding every maximal digit run
 // against the original text gives the same result as running them one after another. Unchanged
-// text is copied in bulk from `copied` up to the next change.
+// text is copied in bulk from `copied_` up to the next change.
 class Scanner {
  public:
   Scanner(std::string_view text, bool num4, bool num3, bool num2, bool clean)
-      : text_(text), clean_(clean), numbers_(num4 || num3 || num2) {
+      : text_(text),
+        bytes_(reinterpret_cast<const unsigned char*>(text.data())),
+        bmp_(bmp_classes()),
+        // Characters that can start a change: digits for the number passes, whitespace for
+        // the clean-up. Everything else is copied as it is.
+        stop_mask_(
+            static_cast<std::uint8_t>(((num4 || num3 || num2) ? DIGIT : 0) | (clean ? SPACE : 0))) {
     wanted_[2] = num2;
     wanted_[3] = num3;
     wanted_[4] = num4;
-    out_.reserve(text.size() + text.size() / 8 + 16);
+    out_.reserve(text.size() + text.size() / 2 + 16);
   }
 
   std::string run() {
     const std::size_t n = text_.size();
-    while (pos_ < n) {
-      const auto byte = static_cast<unsigned char>(text_[pos_]);
-      if (byte < 0x80) {
-        switch (ASCII_CLASSES[byte]) {
-          case OTHER:
-            prev_word_ = false;
-            ++pos_;
-            break;
-          case WORD:
-            prev_word_ = true;
-            ++pos_;
-            break;
-          case DIGIT:
-            if (numbers_) {
-              digit_run();
-            } else {
-              ++pos_;
-            }
-            break;
-          case SPACE:
-            if (clean_) {
-              whitespace_run();
-            } else {
-              prev_word_ = false;
-              ++pos_;
-            }
-            break;
+    const unsigned char* s = bytes_;
+    std::size_t p = 0;
+    const std::array<bool, 256>& stops = STOPS[stop_mask_];
+    while (p < n) {
+      while (!stops[s[p]] && ++p < n) {
+      }
+      if (p == n) {
+        break;
+      }
+      const unsigned char b0 = s[p];
+      if (b0 < 0x80) {
+        if (b0 == ' ' && p != 0 && p + 1 < n && !bmp_.may_start_space(s[p + 1])) {
+          ++p;  // a single blank between other characters stays as it is
+        } else if ((ASCII_CLASSES[b0] & DIGIT) != 0) {
+          p = digit_run(p);
+        } else {
+          p = whitespace_run(p);
         }
         continue;
       }
-      std::size_t next = pos_;
-      const char32_t c = next_code_point(text_, next);
-      if (clean_ && is_whitespace(c)) {
-        whitespace_run();
+      // Most non-ASCII characters are letters: skip them after the fewest lookups.
+      if (b0 >= 0xE0 && b0 <= 0xEF && n - p >= 3 && is_continuation(s[p + 1]) &&
+          is_continuation(s[p + 2]) && (bmp_.of_prefix(b0, s[p + 1]) & stop_mask_) == 0) {
+        p += 3;
         continue;
       }
-      if (numbers_) {
-        const auto category = static_cast<std::int8_t>(u_charType(static_cast<UChar32>(c)));
-        if (category == U_DECIMAL_DIGIT_NUMBER) {
-          digit_run();
-          continue;
-        }
-        prev_word_ = is_word_category(category);
+      std::size_t next = p;
+      const std::uint8_t bits = class_of(bmp_, decode(text_, next)) & stop_mask_;
+      if (bits == 0) {
+        p = next;
+      } else if ((bits & DIGIT) != 0) {
+        p = digit_run(p);
+      } else {
+        p = whitespace_run(p);
       }
-      pos_ = next;
     }
     out_.append(text_, copied_, n - copied_);
     return std::move(out_);
   }
 
  private:
-  // Digit value of the character at pos_, advancing past it, or -1 (pos_ unchanged).
-  int take_digit() {
-    const auto byte = static_cast<unsigned char>(text_[pos_]);
-    if (byte < 0x80) {
-      if (byte >= '0' && byte <= '9') {
-        ++pos_;
-        return byte - '0';
-      }
-      return -1;
+  bool word_at(std::size_t pos) const {
+    if (bytes_[pos] < 0x80) {
+      return (ASCII_CLASSES[bytes_[pos]] & WORD) != 0;
     }
-    std::size_t next = pos_;
-    const int value = decimal_digit_value(next_code_point(text_, next));
-    if (value >= 0) {
-      pos_ = next;
-    }
-    return value;
+    return (class_of(bmp_, decode(text_, pos)) & WORD) != 0;
   }
 
-  bool word_char_at(std::size_t at) const {
-    const auto byte = static_cast<unsigned char>(text_[at]);
-    if (byte < 0x80) {
-      return ASCII_CLASSES[byte] == WORD || ASCII_CLASSES[byte] == DIGIT;
+  bool word_before(std::size_t end) const {
+    if (bytes_[end - 1] < 0x80) {
+      return (ASCII_CLASSES[bytes_[end - 1]] & WORD) != 0;
     }
-    return is_word_char(next_code_point(text_, at));
+    return (class_of(bmp_, previous_code_point(text_, end)) & WORD) != 0;
   }
 
-  void digit_run() {
-    const std::size_t start = pos_;
+  // The maximal run of digits from `start` (a digit); returns the position after it.
+  std::size_t digit_run(std::size_t start) {
+    const std::size_t n = text_.size();
     std::array<int, 4> digits{};
     std::size_t count = 0;
-    for (int value; pos_ < text_.size() && (value = take_digit()) >= 0; ++count) {
+    std::size_t p = start;
+    while (p < n) {
+      int value = -1;
+      if (bytes_[p] < 0x80) {
+        if (bytes_[p] < '0' || bytes_[p] > '9') {
+          break;
+        }
+        value = bytes_[p] - '0';
+        ++p;
+      } else {
+        std::size_t next = p;
+        const char32_t c = decode(text_, next);
+        if ((class_of(bmp_, c) & DIGIT) == 0) {
+          break;
+        }
+        value = decimal_digit_value(c);
+        p = next;
+      }
       if (count < digits.size()) {
         digits[count] = value;
       }
+      ++count;
     }
-    const bool whole_word = !prev_word_ && (pos_ == text_.size() || !word_char_at(pos_));
-    prev_word_ = true;
-    if (!whole_word || count < 2 || count > 4 || !wanted_[count]) {
-      return;
+    // Runs are maximal, so neither neighbour is a digit; the text's ends count as non-word.
+    if (count < 2 || count > 4 || !wanted_[count] || (start > 0 && word_before(start)) ||
+        (p < n && word_at(p))) {
+      return p;
     }
     out_.append(text_, copied_, start - copied_);
-    copied_ = pos_;
+    copied_ = p;
     if (count == 2) {
       append_2_digits(out_, digits[0], digits[1]);
     } else if (count == 3) {
@@ -263,48 +400,48 @@ class Scanner {
     } else {
       append_4_digits(out_, digits[0], digits[1], digits[2], digits[3]);
     }
+    return p;
   }
 
-  void whitespace_run() {
-    const std::size_t start = pos_;
+  // The maximal run of whitespace from `start`; returns the position after it.
+  std::size_t whitespace_run(std::size_t start) {
     const std::size_t n = text_.size();
-    while (pos_ < n) {
-      const auto byte = static_cast<unsigned char>(text_[pos_]);
-      if (byte < 0x80) {
-        if (ASCII_CLASSES[byte] != SPACE) {
+    std::size_t p = start;
+    while (p < n) {
+      if (bytes_[p] < 0x80) {
+        if ((ASCII_CLASSES[bytes_[p]] & SPACE) == 0) {
           break;
         }
-        ++pos_;
+        ++p;
         continue;
       }
-      std::size_t next = pos_;
-      if (!is_whitespace(next_code_point(text_, next))) {
+      std::size_t next = p;
+      if ((class_of(bmp_, decode(text_, next)) & SPACE) == 0) {
         break;
       }
-      pos_ = next;
+      p = next;
     }
-    prev_word_ = false;
     // Runs are maximal, so a run at the very start or end of the text is the leading or
     // trailing whitespace, which goes; any other run becomes one blank.
-    const bool inner = start != 0 && pos_ != n;
-    if (inner && pos_ - start == 1 && text_[start] == ' ') {
-      return;  // already a single blank: keep copying in bulk
+    const bool inner = start != 0 && p != n;
+    if (inner && p - start == 1 && bytes_[start] == ' ') {
+      return p;  // already a single blank: keep copying in bulk
     }
     out_.append(text_, copied_, start - copied_);
-    copied_ = pos_;
+    copied_ = p;
     if (inner) {
       out_.push_back(' ');
     }
+    return p;
   }
 
   std::string_view text_;
-  bool clean_;
-  bool numbers_;
+  const unsigned char* bytes_;
+  const BmpClasses& bmp_;
+  std::uint8_t stop_mask_;
   std::array<bool, 5> wanted_{};
   std::string out_;
-  std::size_t pos_ = 0;
   std::size_t copied_ = 0;
-  bool prev_word_ = false;  // the start of the text counts as a non-word character
 };
 
 }  // namespace

@@ -83,8 +83,10 @@ void run_job(const std::string& in_file, const std::string& out_file,
     throw JobError("'" + in_file + "' is not valid UTF-8 text (invalid byte at offset " +
                    std::to_string(*bad) + ")");
   const std::string text = normalize_srt_text(std::move(raw));
-  const std::vector<std::string_view> blocks = split_blocks(text);
-  const long long total = static_cast<long long>(blocks.size());
+  // Blocks are walked, not listed: a list of views would cost more than a tenth of the input.
+  BlockCursor blocks(text);
+  const std::size_t block_count = blocks.count();
+  const long long total = static_cast<long long>(block_count);
 
   reporter.log_cb("Processing total: " + std::to_string(total) + " subtitle blocks...");
 
@@ -93,7 +95,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
   // One piece per batch: the whole output is never copied or regrown in one block.
   std::vector<std::string> output;
-  output.reserve(blocks.size() / BATCH_SIZE + 1);
+  output.reserve(block_count / BATCH_SIZE + 1);
   long long count = 0;
   std::size_t translated = 0;
   std::size_t failed = 0;
@@ -101,13 +103,12 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
   std::vector<Cue> cues;
   std::vector<std::string> cue_texts;
-  for (std::size_t start = 0; start < blocks.size(); start += BATCH_SIZE) {
-    const std::size_t end = std::min(blocks.size(), start + BATCH_SIZE);
+  while (!blocks.done()) {
     cues.clear();
     cue_texts.clear();
-    for (std::size_t i = start; i < end; ++i) {
-      cues.push_back(split_cue(blocks[i]));
-      cue_texts.push_back(cues.back().text);
+    while (cues.size() < BATCH_SIZE && !blocks.done()) {
+      Cue& cue = cues.emplace_back(split_cue(blocks.next()));
+      cue_texts.push_back(std::move(cue.text));  // the batch's texts are kept once, here
     }
 
     BatchResult batch = translate_batch(*client, cue_texts, reporter);
@@ -129,15 +130,17 @@ void run_job(const std::string& in_file, const std::string& out_file,
       piece += final_text;
       ++count;
 
-      std::string line = "[" + std::to_string(count) + "/" + std::to_string(total) + "] ";
-      line.reserve(line.size() + cue.text.size() + final_text.size() + 4);
-      line += cue.text;
+      std::string line;
+      line.reserve(cue_texts[i].size() + final_text.size() + 32);
+      line.append("[").append(std::to_string(count)).append("/").append(std::to_string(total));
+      line.append("] ").append(cue_texts[i]);
       line += " -> ";
       line += final_text;
       reporter.log_cb(line);
       reporter.prog_cb(count, total);
     }
 
+    piece.shrink_to_fit();  // pieces live until the write; don't keep their growth slack
     if (batch_pause.count() > 0) std::this_thread::sleep_for(batch_pause);
   }
 
@@ -198,17 +201,22 @@ std::string normalize_srt_text(std::string text) {
   return text;
 }
 
-std::vector<std::string_view> split_blocks(std::string_view text) {
-  std::vector<std::string_view> blocks;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t cut = text.find("\n\n", start);
-    if (cut == std::string_view::npos) break;
-    blocks.push_back(text.substr(start, cut - start));
-    start = cut + 2;
+std::size_t BlockCursor::count() const {
+  std::size_t n = 1;
+  for (std::size_t cut = text_.find("\n\n"); cut != std::string_view::npos; cut = text_.find("\n\n", cut + 2))
+    ++n;
+  return n;
+}
+
+std::string_view BlockCursor::next() {
+  const std::size_t cut = text_.find("\n\n", pos_);
+  if (cut == std::string_view::npos) {
+    done_ = true;
+    return text_.substr(pos_);
   }
-  blocks.push_back(text.substr(start));
-  return blocks;
+  std::string_view block = text_.substr(pos_, cut - pos_);
+  pos_ = cut + 2;
+  return block;
 }
 
 Cue split_cue(std::string_view block) {

@@ -38,8 +38,21 @@ inline constexpr std::chrono::milliseconds DEFAULT_BATCH_PAUSE{300};
 // still separates two cues), and trims the whole text. Valid UTF-8 in, valid UTF-8 out.
 std::string normalize_srt_text(std::string text);
 
-// Cuts a normalized text at every pair of LFs into blocks. Never returns an empty list.
-std::vector<std::string_view> split_blocks(std::string_view text);
+// Walks a normalized text block by block: the pieces between the cuts at every pair of LFs.
+// There is always at least one block (an empty text is one empty block).
+class BlockCursor {
+ public:
+  explicit BlockCursor(std::string_view text) : text_(text) {}
+  // Number of blocks of the whole text.
+  std::size_t count() const;
+  bool done() const { return done_; }
+  std::string_view next();
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  bool done_ = false;
+};
 
 // A block split into number line, timing line and cue text (the text sent for translation).
 struct Cue {

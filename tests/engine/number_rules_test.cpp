@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/unicode_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -22,7 +25,7 @@ constexpr Flags NUMBERS{true, true, true, false};
 constexpr Flags CLEAN{false, false, false, true};
 constexpr Flags ALL{true, true, true, true};
 
-std::string apply(const std::string& text, Flags f) {
+std::string run_rules(const std::string& text, Flags f) {
   return apply_rules(text, f.num4, f.num3, f.num2, f.clean);
 }
 
@@ -104,7 +107,7 @@ TEST(NumberRules, WorkedReadings) {
       converted = convert_4_digits(d[0], d[1], d[2], d[3]);
     }
     EXPECT_EQ(converted, reading) << run;
-    EXPECT_EQ(apply(run, NUMBERS), reading) << run;
+    EXPECT_EQ(run_rules(run, NUMBERS), reading) << run;
   }
 }
 
@@ -141,7 +144,7 @@ struct RuleCase {
 
 void check_cases(const std::vector<RuleCase>& cases) {
   for (const auto& c : cases) {
-    EXPECT_EQ(apply(c.text, c.flags), c.expected) << testing::PrintToString(c.text);
+    EXPECT_EQ(run_rules(c.text, c.flags), c.expected) << testing::PrintToString(c.text);
   }
 }
 
@@ -206,14 +209,14 @@ TEST(NumberRules, CleanCollapsesWhitespaceRunsAndTrims) {
 }
 
 TEST(NumberRules, PassesComposeInOneSentence) {
-  EXPECT_EQ(apply("Năm 2021 có 365 ngày, 12 tháng", ALL),
+  EXPECT_EQ(run_rules("Năm 2021 có 365 ngày, 12 tháng", ALL),
             "Năm hai nghìn không trăm hai mươi mốt có ba trăm sáu mươi lăm ngày, mười hai tháng");
 }
 
 TEST(NumberRules, AllFlagsOffReturnsTheTextUnchanged) {
   const std::string text = "  12 345\t2000 \u00A0\r\n x  ";
-  EXPECT_EQ(apply(text, {}), text);
-  EXPECT_EQ(apply(text, NUMBERS), "  mười hai ba trăm bốn mươi lăm\thai nghìn \u00A0\r\n x  ");
+  EXPECT_EQ(run_rules(text, {}), text);
+  EXPECT_EQ(run_rules(text, NUMBERS), "  mười hai ba trăm bốn mươi lăm\thai nghìn \u00A0\r\n x  ");
 }
 
 TEST(NumberRules, BrokenUtf8NeverFailsAndIsKeptAsItIs) {
@@ -222,13 +225,98 @@ TEST(NumberRules, BrokenUtf8NeverFailsAndIsKeptAsItIs) {
       "25 \xE1\xBB"
       "  \x80";
   // Invalid bytes are kept and count as non-word characters.
-  EXPECT_EQ(apply(broken, NUM2),
+  EXPECT_EQ(run_rules(broken, NUM2),
             "\xFF"
             "hai mươi lăm \xE1\xBB"
             "  \x80");
-  EXPECT_EQ(apply(broken, CLEAN),
+  EXPECT_EQ(run_rules(broken, CLEAN),
             "\xFF"
             "25 \xE1\xBB \x80");
+}
+
+// The rules done the slow, literal way: separate passes in the order 4, 3, 2 over code points,
+// each seeing the previous pass's output, then the clean-up.
+std::u32string decode_all(std::string_view text) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    out.push_back(next_code_point(text, pos));
+  }
+  return out;
+}
+
+std::u32string reference_pass(const std::u32string& text, std::size_t length) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (decimal_digit_value(text[i]) < 0) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    std::size_t end = i;
+    std::vector<int> d;
+    while (end < text.size() && decimal_digit_value(text[end]) >= 0) {
+      d.push_back(decimal_digit_value(text[end++]));
+    }
+    const bool whole =
+        (i == 0 || !is_word_char(text[i - 1])) && (end == text.size() || !is_word_char(text[end]));
+    if (whole && d.size() == length) {
+      out += decode_all(length == 4   ? convert_4_digits(d[0], d[1], d[2], d[3])
+                        : length == 3 ? convert_3_digits(d[0], d[1], d[2])
+                                      : convert_2_digits(d[0], d[1]));
+    } else {
+      out.append(text, i, end - i);
+    }
+    i = end;
+  }
+  return out;
+}
+
+std::string reference_rules(const std::string& text, Flags f) {
+  std::u32string t = decode_all(text);
+  for (const auto& [on, length] : {std::pair{f.num4, 4}, {f.num3, 3}, {f.num2, 2}}) {
+    if (on) {
+      t = reference_pass(t, static_cast<std::size_t>(length));
+    }
+  }
+  if (f.clean) {
+    std::u32string collapsed;
+    for (std::size_t i = 0; i < t.size();) {
+      if (!is_whitespace(t[i])) {
+        collapsed.push_back(t[i++]);
+        continue;
+      }
+      while (i < t.size() && is_whitespace(t[i])) {
+        ++i;
+      }
+      collapsed.push_back(U' ');
+    }
+    t = collapsed;
+  }
+  std::string out;
+  for (char32_t c : t) {
+    append_utf8(out, c);
+  }
+  return f.clean ? trim_whitespace(out) : out;
+}
+
+// Random texts over the characters that matter, checked against the literal passes.
+TEST(NumberRules, OneScanMatchesSeparatePasses) {
+  const std::vector<char32_t> alphabet = {
+      U'0',    U'1',   U'2',   U'5',    U'9',   0x0662, 0x0660, 0xFF12, 0x0967,
+      0x1D7D0, U'a',   U'Z',   U'_',    0x00E9, 0x1EC7, 0x01B0, 0x4E2D, 0xAC00,
+      0x3042,  0x00B2, 0x00BD, 0x2166,  0x0301, U'-',   U'.',   U',',   U'%',
+      0x203F,  0x200B, 0xFEFF, 0x1F600, U' ',   U' ',   U'\t',  U'\n',  0x00A0,
+      0x202F,  0x3000, 0x2028, 0x0085,  0x1680, 0x2003, 0x205F, 0x180E, 0x001F};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(rng() % 14);
+    for (int i = 0; i < length; ++i) {
+      append_utf8(text, alphabet[rng() % alphabet.size()]);
+    }
+    const Flags f{rng() % 2 == 0, rng() % 2 == 0, rng() % 2 == 0, rng() % 2 == 0};
+    ASSERT_EQ(run_rules(text, f), reference_rules(text, f))
+        << testing::PrintToString(text) << " flags " << f.num4 << f.num3 << f.num2 << f.clean;
+  }
 }
 
 }  // namespace

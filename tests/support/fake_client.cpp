@@ -19,7 +19,7 @@ class FakeClient : public TranslationClient {
   }
 
   std::vector<std::string> translate_list(const std::vector<std::string>& texts) override {
-    {
+    if (script_.record_calls) {
       std::lock_guard lock(script_.mutex);
       script_.list_calls.push_back(texts);
     }
@@ -33,7 +33,7 @@ class FakeClient : public TranslationClient {
   }
 
   std::string translate_text(const std::string& text) override {
-    {
+    if (script_.record_calls) {
       std::lock_guard lock(script_.mutex);
       script_.text_calls.push_back(text);
     }

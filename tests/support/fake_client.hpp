@@ -27,7 +27,8 @@ struct FakeScript {
   bool fail_every_list = false;
   bool fail_every_text = false;
 
-  // Records (guarded by mutex).
+  // Records (guarded by mutex); off for tests that measure the job's own memory.
+  bool record_calls = true;
   mutable std::mutex mutex;
   std::vector<std::vector<std::string>> list_calls;
   std::vector<std::string> text_calls;
