@@ -1,0 +1,25 @@
+// The Cloud Translation API answer parsers: on any bytes a value or a clean TranslationError.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/google_client.hpp"
+
+using namespace kotrel;
+using namespace kotrel::google_detail;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const std::size_t count = data[0] % 130;
+  const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+  try {
+    auto results = parse_cloud_answer(body, count);
+    if (results.size() != count) std::abort();
+  } catch (const TranslationError&) {
+  }
+  try {
+    (void)parse_cloud_languages(body);
+  } catch (const TranslationError&) {
+  }
+  return 0;
+}

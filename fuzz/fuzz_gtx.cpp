@@ -1,0 +1,41 @@
+// The keyless endpoint's answer parsers and the long-text splitter: on any bytes they give a
+// value or a clean TranslationError, never a crash; split pieces always rebuild the text.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/google_client.hpp"
+#include "engine/unicode_text.hpp"
+
+using namespace kotrel;
+using namespace kotrel::google_detail;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const std::size_t count = data[0] % 25;
+  const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  try {
+    (void)parse_single_answer(body);
+  } catch (const TranslationError&) {
+  }
+  try {
+    auto results = parse_list_answer(body, count);
+    if (results.size() != count) std::abort();
+  } catch (const TranslationError&) {
+  }
+  (void)fill_empty_slots(body);
+
+  if (is_valid_utf8(body)) {
+    const std::size_t max_chars = 1 + data[0] % 40;
+    std::string rebuilt;
+    for (const auto& piece : split_long_text(body, max_chars)) {
+      std::size_t chars = 0;
+      for (std::size_t pos = 0; pos < piece.text.size(); ++chars) next_code_point(piece.text, pos);
+      if (chars > max_chars) std::abort();
+      rebuilt += piece.text + piece.joiner;
+    }
+    if (rebuilt != body) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,104 @@
+// An in-process fake of Google's translation service (keyless web endpoint and Cloud API v2) on
+// 127.0.0.1, for client tests and benchmarks: records every request and misbehaves on demand.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace kotrel::test {
+
+struct RecordedRequest {
+  std::string method;
+  std::string path;
+  std::multimap<std::string, std::string> query;    // decoded, from the URL
+  std::multimap<std::string, std::string> form;     // decoded, from a form body
+  std::multimap<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  std::string target;  // the raw request target: path and query as sent
+  int remote_port = 0;
+
+  std::string header(const std::string& lower_name) const;
+  // Every value of a field, from the URL first, then the form body.
+  std::vector<std::string> values(const std::string& name) const;
+};
+
+enum class Fault {
+  rate_limited,      // 429 with an HTML captcha page
+  unavailable,       // 503 with an HTML page
+  server_error,      // 500
+  malformed_json,    // 200 with a body that is not JSON
+  sparse,            // 200, a keyless single answer in the older form with empty array slots
+  wrong_count,       // 200, one translation fewer than texts
+  stall,             // no answer until the client gives up
+  close_connection,  // the connection closes in the middle of the answer
+  quota_exceeded,    // 403 with a Cloud API error object "Daily Limit Exceeded"
+};
+
+class FakeServer {
+ public:
+  // `api_key`: the key the Cloud API endpoints accept.
+  explicit FakeServer(std::string api_key = "test-key-5ecret");
+  ~FakeServer();
+  FakeServer(const FakeServer&) = delete;
+  FakeServer& operator=(const FakeServer&) = delete;
+
+  // http://127.0.0.1:<port>
+  std::string base_url() const;
+
+  // The next `times` requests get `fault`; faults queue up in order. `retry_after`, if not
+  // empty, is sent as the Retry-After header of a 429 or 503.
+  void fail_next(Fault fault, int times = 1, const std::string& retry_after = "");
+  // Every answer waits this long first.
+  void set_latency(std::chrono::milliseconds latency);
+  // Requests with more code points of text than this get HTTP 413, as the real service refuses
+  // oversized requests.
+  void set_max_request_chars(std::size_t max_chars);
+
+  std::vector<RecordedRequest> requests() const;
+  std::size_t request_count() const;
+  void clear_requests();
+
+  // The deterministic "translation": "<target>:" and the text with ASCII letters upper-cased.
+  static std::string translate(const std::string& target, const std::string& text);
+
+ private:
+  // Records the request and applies a queued fault; true when the answer is already made.
+  bool begin(const httplib::Request& req, httplib::Response& res, std::optional<Fault>& pending,
+             RecordedRequest& record);
+  bool too_large(const std::vector<std::string>& texts, httplib::Response& res) const;
+  void handle_single(const httplib::Request& req, httplib::Response& res);
+  void handle_list(const httplib::Request& req, httplib::Response& res);
+  void handle_cloud_translate(const httplib::Request& req, httplib::Response& res);
+  void handle_cloud_languages(const httplib::Request& req, httplib::Response& res);
+  bool key_refused(const httplib::Request& req, httplib::Response& res) const;
+
+  std::string api_key_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable stop_cv_;
+  bool stopping_ = false;
+  std::deque<std::pair<Fault, std::string>> faults_;
+  std::chrono::milliseconds latency_{0};
+  std::size_t max_request_chars_ = 5000;
+  std::vector<RecordedRequest> requests_;
+};
+
+}  // namespace kotrel::test
