@@ -119,6 +119,7 @@ TEST(CliEndToEnd, AUsageErrorExitsWith2BeforeAnyRequest) {
   EXPECT_THAT(r.err, HasSubstr("Try 'kotrel-srt-translate --help'"));
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(dir.read(in), cue(1, "Hello"));
+  EXPECT_EQ(server.request_count(), 0u);
 
   r = run_executable(dir, server.base_url(), {"--version"});
   EXPECT_EQ(r.status, 0);
