@@ -349,6 +349,11 @@ struct GoogleClient::Impl {
   Impl(GoogleClientOptions options, std::string target_code)
       : opt(std::move(options)), target(std::move(target_code)) {
     cloud = !opt.api_key.empty();
+    for (char c : opt.api_key) {
+      if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+        throw TranslationError("The API key in " + std::string(API_KEY_ENV) +
+                               " holds characters that no API key has; set it again.");
+    }
     custom_endpoint = !opt.base_url.empty();
     base = validate_base_url(
         custom_endpoint ? opt.base_url : (cloud ? GOOGLE_CLOUD_BASE_URL : GOOGLE_WEB_BASE_URL));

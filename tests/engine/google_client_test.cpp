@@ -22,6 +22,7 @@ namespace {
 using std::chrono::milliseconds;
 using test::FakeServer;
 using test::Fault;
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -113,7 +114,7 @@ TEST(GoogleAnswers, ListAnswerShapes) {
       {"not json", 1, "not valid JSON"},
   };
   for (const auto& [body, count, why] : bad) {
-    std::string e = error_of([&] { google_detail::parse_list_answer(body, count); });
+    std::string e = error_of([&, &b = body, n = count] { google_detail::parse_list_answer(b, n); });
     EXPECT_THAT(e, HasSubstr("Unexpected answer from Google Translate: ")) << body;
     EXPECT_THAT(e, HasSubstr(why)) << body;
   }
@@ -271,8 +272,12 @@ TEST_F(GoogleClientTest, TextLongerThanTheLimitIsSentInPiecesAndJoined) {
       for (const auto& q : r.values("q")) {
         if (q == "a" || q == "b") continue;
         EXPECT_LE(q.size(), 5000u);
-        rejoined += (pieces ? " " : "") + q;
-        expected += (pieces ? " " : "") + FakeServer::translate("vi", q);
+        if (pieces) {
+          rejoined += ' ';
+          expected += ' ';
+        }
+        rejoined += q;
+        expected += FakeServer::translate("vi", q);
         ++pieces;
       }
     }
@@ -430,7 +435,7 @@ TEST_F(GoogleClientTest, CloudApiTranslatesBatchesAsJsonWithTheKeyInAHeader) {
 
 TEST_F(GoogleClientTest, CloudApiSendsAtMost128TextsPerRequest) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 300; ++i) texts.push_back("t" + std::to_string(i));
+  for (int i = 0; i < 300; ++i) texts.push_back(std::string("t").append(std::to_string(i)));
   auto result = client(KEY).translate_list(texts);
   ASSERT_EQ(result.size(), 300u);
   EXPECT_EQ(result[299], "vi:T299");
@@ -487,7 +492,7 @@ TEST_F(GoogleClientTest, ApiKeyNeverTravelsOutsideItsHeader) {
 
 // --- Endpoint and provider ------------------------------------------------------------------
 
-TEST(GoogleEndpoint, OnlyHttpAndHttpsAddressesAreAccepted) {
+TEST(GoogleEndpoint, OnlyHttpAndHttpsAddressesAndPrintableKeysAreAccepted) {
   for (const char* bad : {"ftp://127.0.0.1/", "file:///etc/passwd", "127.0.0.1:8080", "http://",
                           "https:///path", "http://exa mple.com", "javascript:alert(1)",
                           "http://127.0.0.1/?q=1", "gopher://127.0.0.1"}) {
@@ -497,6 +502,10 @@ TEST(GoogleEndpoint, OnlyHttpAndHttpsAddressesAreAccepted) {
         << bad;
     EXPECT_THROW(GoogleClientProvider(o).create("auto", "vi"), TranslationError) << bad;
   }
+  GoogleClientOptions with_bad_key;
+  with_bad_key.api_key = "AIza\r\nX-Injected: 1";
+  EXPECT_THAT(error_of([&] { GoogleClient(with_bad_key, "vi"); }),
+              AllOf(HasSubstr("KOTREL_GOOGLE_API_KEY"), Not(HasSubstr("AIza"))));
   for (const char* good : {"http://127.0.0.1:9", "HTTPS://proxy.example/google/", ""}) {
     GoogleClientOptions o;
     o.base_url = good;

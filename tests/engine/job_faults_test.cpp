@@ -175,7 +175,7 @@ class LargeInputs : public ::testing::Test {
   }
 
   // Runs a job on the file and returns the peak memory it added, as a multiple of the file size.
-  double run_and_measure(const std::string& in, JobOptions opts) {
+  double run_and_measure([[maybe_unused]] const std::string& in, [[maybe_unused]] JobOptions opts) {
 #ifdef KOTREL_SANITIZED
     return 0;
 #else

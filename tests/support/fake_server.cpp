@@ -260,8 +260,7 @@ void FakeServer::handle_single(const httplib::Request& req, httplib::Response& r
     std::string body = "[[";
     bool first = true;
     for (const auto& s : sentences(translated)) {
-      body += (first ? "" : ",") + std::string("[") + json(s).dump() + "," + json("src").dump() +
-              ",,,3]";
+      body.append(first ? "[" : ",[").append(json(s).dump()).append(",\"src\",,,3]");
       first = false;
     }
     answer_json(res, body + "],,\"en\"]");

@@ -1,0 +1,575 @@
+#include "ui/main_window.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "engine/target_languages.hpp"
+#include "engine/translation_client.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/interface_texts.hpp"
+
+namespace kotrel {
+
+namespace {
+
+const QString WINDOW_TITLE = QStringLiteral("Kotrel SRT Translator");
+const QString LANG_BOX_BG = QStringLiteral("#2a2e48");
+const QString START_FG = QStringLiteral("#11111b");
+const QString COMBO_FG = QStringLiteral("#ffffff");
+const QString COMBO_EDGE = QStringLiteral("#ffcc00");
+
+// "Segoe UI" and "Consolas" are the Windows faces; elsewhere the next family that exists is
+// used, and the CJK and emoji faces cover the Chinese texts and the symbols in the labels.
+QStringList with_fallbacks(const QString& first, QFontDatabase::SystemFont kind,
+                           const QStringList& common) {
+  QStringList families{first};
+  families << common;
+  const QString system_family = QFontDatabase::systemFont(kind).family();
+  if (!system_family.isEmpty() && !families.contains(system_family)) families << system_family;
+  families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Noto Color Emoji");
+  return families;
+}
+
+QFont ui_font(int point_size, bool bold) {
+  QFont font;
+  font.setFamilies(with_fallbacks(QStringLiteral("Segoe UI"), QFontDatabase::GeneralFont,
+                                  {QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")}));
+  font.setPointSize(point_size);
+  font.setBold(bold);
+  return font;
+}
+
+QFont log_font(int point_size) {
+  QFont font;
+  font.setFamilies(
+      with_fallbacks(QStringLiteral("Consolas"), QFontDatabase::FixedFont,
+                     {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono")}));
+  font.setStyleHint(QFont::Monospace);
+  font.setPointSize(point_size);
+  return font;
+}
+
+QString qtext(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
+
+// Labels and plain frames get their colours through a style sheet addressed to their object
+// name, so the rule never reaches their children.
+void paint(QWidget* widget, const QString& name, const QString& rules) {
+  widget->setObjectName(name);
+  widget->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(name, rules));
+}
+
+QLabel* make_label(QWidget* parent, const QString& name, const QFont& font, const QString& fg,
+                   const QString& bg) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  paint(label, name, QStringLiteral("color: %1; background-color: %2;").arg(fg, bg));
+  return label;
+}
+
+QFrame* make_frame(QWidget* parent, const QString& name, const QString& bg,
+                   const QString& border = QString()) {
+  auto* frame = new QFrame(parent);
+  paint(frame, name,
+        QStringLiteral("background-color: %1; %2").arg(bg, border.isEmpty() ? QString() : border));
+  return frame;
+}
+
+QLineEdit* make_entry(QWidget* parent, const QString& name, const QString& fg, const QString& bg) {
+  auto* entry = new QLineEdit(parent);
+  entry->setFont(ui_font(10, false));
+  // The text colour is also the colour of the insertion cursor.
+  paint(entry, name,
+        QStringLiteral("color: %1; background-color: %2; border: none; padding: 6px 2px;")
+            .arg(fg, bg));
+  return entry;
+}
+
+// Push buttons keep their colours and paddings as properties, so a colour change rebuilds the
+// whole rule set and the pressed colours stay.
+void restyle_button(QPushButton* button) {
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { background-color: %1; color: %2; border: none; padding: %3; }"
+                     "QPushButton:pressed { background-color: %4; color: %5; }")
+          .arg(button->property("kotrel_bg").toString(), button->property("kotrel_fg").toString(),
+               button->property("kotrel_padding").toString(),
+               button->property("kotrel_pressed_bg").toString(),
+               button->property("kotrel_pressed_fg").toString()));
+}
+
+QPushButton* make_button(QWidget* parent, const QString& name, const QFont& font, const QString& fg,
+                         const QString& bg, const QString& pressed_bg, const QString& padding) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(name);
+  button->setFont(font);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFlat(true);
+  button->setProperty("kotrel_bg", bg);
+  button->setProperty("kotrel_fg", fg);
+  button->setProperty("kotrel_pressed_bg", pressed_bg);
+  button->setProperty("kotrel_pressed_fg", fg);
+  button->setProperty("kotrel_padding", padding);
+  restyle_button(button);
+  return button;
+}
+
+QComboBox* make_combo(QWidget* parent, const QString& name, int width_chars) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(name);
+  combo->setEditable(false);
+  combo->setFont(ui_font(10, true));
+  combo->setMinimumContentsLength(width_chars);
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // The arrow button's bevel takes its light and dark edges from these roles.
+  QPalette edges = combo->palette();
+  for (auto role :
+       {QPalette::Light, QPalette::Midlight, QPalette::Dark, QPalette::Mid, QPalette::Shadow})
+    edges.setColor(role, QColor(COMBO_EDGE));
+  combo->setPalette(edges);
+  return combo;
+}
+
+// Runs the hover handlers of one button: the background follows the pointer, but only while the
+// button is enabled, so a running start button keeps the colours it was given.
+class HoverEffect : public QObject {
+ public:
+  HoverEffect(QPushButton* button, QString normal_bg, QString hover_bg)
+      : QObject(button),
+        button_(button),
+        normal_bg_(std::move(normal_bg)),
+        hover_bg_(std::move(hover_bg)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == button_) {
+      if (event->type() == QEvent::Enter) on_enter();
+      if (event->type() == QEvent::Leave) on_leave();
+    }
+    return false;
+  }
+
+ private:
+  void on_enter() {
+    if (button_->isEnabled()) set_button_colors(button_, hover_bg_, button_foreground(button_));
+  }
+  void on_leave() {
+    if (button_->isEnabled()) set_button_colors(button_, normal_bg_, button_foreground(button_));
+  }
+
+  QPushButton* button_;
+  QString normal_bg_;
+  QString hover_bg_;
+};
+
+// Fusion with the drop-down lists' arrow drawn in the theme colour (style sheets can colour the
+// arrow only through an image).
+class ThemeStyle : public QProxyStyle {
+ public:
+  ThemeStyle(QStyle* base, QColor arrow, QColor box_edge, QColor box_fill, QColor tick)
+      : QProxyStyle(base), arrow_(arrow), box_edge_(box_edge), box_fill_(box_fill), tick_(tick) {}
+
+  // A style sheet can colour the drop-down arrow only through an image; without one it asks the
+  // base style for the arrow, drawn here as a flat triangle in the theme colour.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_IndicatorArrowDown && qobject_cast<const QComboBox*>(widget)) {
+      const QRectF r = option->rect;
+      const qreal half = std::clamp(std::min(r.width(), r.height()) / 3.0, 2.0, 5.0);
+      const QPointF c = r.center();
+      const QPointF points[] = {{c.x() - half, c.y() - half / 2},
+                                {c.x() + half, c.y() - half / 2},
+                                {c.x(), c.y() + half / 2 + 1}};
+      painter->save();
+      painter->setRenderHint(QPainter::Antialiasing);
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(arrow_);
+      painter->drawPolygon(points, 3);
+      painter->restore();
+      return;
+    }
+    if (element == PE_IndicatorCheckBox && qobject_cast<const QCheckBox*>(widget)) {
+      // The base style's box is nearly invisible on the dark option card.
+      const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+      painter->save();
+      painter->setRenderHint(QPainter::Antialiasing);
+      painter->setPen(QPen(box_edge_, 1));
+      painter->setBrush(box_fill_);
+      painter->drawRoundedRect(box, 2, 2);
+      if (option->state & State_On) {
+        painter->setPen(QPen(tick_, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF tick[] = {{box.left() + box.width() * 0.22, box.top() + box.height() * 0.52},
+                                {box.left() + box.width() * 0.42, box.top() + box.height() * 0.72},
+                                {box.left() + box.width() * 0.78, box.top() + box.height() * 0.28}};
+        painter->drawPolyline(tick, 3);
+      }
+      painter->restore();
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+
+ private:
+  QColor arrow_;
+  QColor box_edge_;
+  QColor box_fill_;
+  QColor tick_;
+};
+
+}  // namespace
+
+QString button_background(const QPushButton* button) {
+  return button->property("kotrel_bg").toString();
+}
+
+QString button_foreground(const QPushButton* button) {
+  return button->property("kotrel_fg").toString();
+}
+
+void set_button_colors(QPushButton* button, const QString& background, const QString& foreground) {
+  if (button_background(button) == background && button_foreground(button) == foreground) return;
+  button->setProperty("kotrel_bg", background);
+  button->setProperty("kotrel_fg", foreground);
+  restyle_button(button);
+}
+
+void set_button_text(QAbstractButton* button, const QString& text) {
+  // A single "&" would mark a keyboard shortcut and vanish from the shown text.
+  QString escaped = text;
+  escaped.replace(u'&', QStringLiteral("&&"));
+  button->setText(escaped);
+}
+
+QString shown_text(const QAbstractButton* button) {
+  QString text = button->text();
+  text.replace(QStringLiteral("&&"), QStringLiteral("&"));
+  return text;
+}
+
+QString resource_path(const QString& relative_path) {
+  // An installed program finds its data beside the executable; run from a source tree (as
+  // run.sh does) it finds them in the current folder.
+  if (QCoreApplication::instance()) {
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(relative_path);
+    if (QFileInfo::exists(beside)) return QDir::toNativeSeparators(beside);
+  }
+  return QDir::toNativeSeparators(QDir(QDir::currentPath()).absoluteFilePath(relative_path));
+}
+
+SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvider> provider,
+                                   std::shared_ptr<const TargetCatalogue> target_languages,
+                                   std::shared_ptr<Dialogs> dialogs, std::string settings_path,
+                                   std::chrono::milliseconds batch_pause, QWidget* parent)
+    : QMainWindow(parent),
+      provider_(std::move(provider)),
+      target_languages_(std::move(target_languages)),
+      dialogs_(std::move(dialogs)),
+      settings_path_(std::move(settings_path)),
+      batch_pause_(batch_pause) {
+  saved_cfg = load_config(settings_path_);
+  setWindowTitle(WINDOW_TITLE);
+  resize(820, 720);
+  setMinimumSize(720, 580);
+
+  // An icon that is missing or cannot be read leaves the toolkit's default icon.
+  const QString icon_file = resource_path(QStringLiteral("icon/icon.ico"));
+  if (QFileInfo::exists(icon_file)) {
+    const QIcon icon(icon_file);
+    if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
+  }
+
+  // The palette is assigned by the members' initializers, before any widget exists.
+  QPalette window_palette = palette();
+  window_palette.setColor(QPalette::Window, QColor(BG_MAIN));
+  setPalette(window_palette);
+  setAutoFillBackground(true);
+
+  const Settings first = initial_choices(saved_cfg, *target_languages_);
+  input_var.set(QString());
+  output_var.set(QString());
+  current_lang.set(qtext(first.language));
+  target_lang_var.set(qtext(first.target_lang));
+  opt_num4.set(first.opt_num4);
+  opt_num3.set(first.opt_num3);
+  opt_num2.set(first.opt_num2);
+  opt_clean.set(first.opt_clean);
+
+  input_var.add_watcher([this] { on_input_change(); });
+
+  setup_styles();
+  build_ui();
+  apply_language();
+  // The close request reaches on_close through closeEvent.
+}
+
+SRTTranslatorApp::~SRTTranslatorApp() = default;
+
+void SRTTranslatorApp::setup_styles() {
+  // Fusion honours style-sheet borders and edge colours on every element.
+  if (!dynamic_cast<ThemeStyle*>(QApplication::style())) {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+      QApplication::setStyle(new ThemeStyle(fusion, QColor(COMBO_EDGE), QColor(FG_DIM),
+                                            QColor(BG_INPUT), QColor(ACCENT_GREEN)));
+  }
+
+  setStyleSheet(QStringLiteral(R"(
+QProgressBar { background-color: %1; border: 1px solid %2; }
+QProgressBar::chunk { background-color: %3; border: 1px solid %3; }
+QCheckBox { background-color: %4; color: %5; outline: none; spacing: 6px; }
+QCheckBox:hover { background-color: %4; color: %6; }
+QComboBox { background-color: %7; color: %8; border: 1px solid %9; padding: 2px 6px; }
+QComboBox:on { background-color: %7; }
+QComboBox QAbstractItemView { background-color: %7; color: %8; border: 1px solid %9;
+  selection-background-color: %10; selection-color: %8; outline: none; }
+)")
+                    .arg(BG_INPUT, BG_MAIN, ACCENT_GREEN, BG_OPT_CARD, FG_TEXT, ACCENT_CYAN,
+                         COMBO_BG, COMBO_FG, COMBO_EDGE)
+                    .arg(BTN_HOVER));
+}
+
+void SRTTranslatorApp::build_ui() {
+  const QFont label_bold = ui_font(10, true);
+
+  auto* main_frame = make_frame(this, QStringLiteral("main_frame"), BG_MAIN);
+  setCentralWidget(main_frame);
+  auto* main_layout = new QVBoxLayout(main_frame);
+  main_layout->setContentsMargins(22, 16, 22, 16);
+  main_layout->setSpacing(0);
+
+  // Header row: title at the left, the language box at the right.
+  auto* header_frame = make_frame(main_frame, QStringLiteral("header_frame"), BG_MAIN);
+  auto* header_layout = new QHBoxLayout(header_frame);
+  header_layout->setContentsMargins(0, 0, 0, 0);
+  header_layout->setSpacing(0);
+  main_layout->addWidget(header_frame);
+  main_layout->addSpacing(14);
+
+  lbl_header = make_label(header_frame, QStringLiteral("lbl_header"), ui_font(16, true),
+                          ACCENT_BLUE, BG_MAIN);
+  header_layout->addWidget(lbl_header, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  header_layout->addStretch(1);
+
+  auto* lang_frame = make_frame(header_frame, QStringLiteral("lang_frame"), LANG_BOX_BG,
+                                QStringLiteral("border: 1px outset %1;").arg(LANG_BOX_BG));
+  auto* lang_layout = new QHBoxLayout(lang_frame);
+  lang_layout->setContentsMargins(8, 4, 8, 4);
+  lang_layout->setSpacing(0);
+  header_layout->addWidget(lang_frame, 0, Qt::AlignRight | Qt::AlignVCenter);
+
+  lbl_lang =
+      make_label(lang_frame, QStringLiteral("lbl_lang"), label_bold, LANG_LABEL_FG, LANG_BOX_BG);
+  lang_layout->addWidget(lbl_lang);
+  lang_layout->addSpacing(6);
+  cb_lang = make_combo(lang_frame, QStringLiteral("cb_lang"), 10);
+  for (const auto& name : INTERFACE_LANGUAGES) cb_lang->addItem(qtext(name));
+  current_lang.bind(cb_lang);
+  connect(cb_lang, &QComboBox::activated, this, [this] { apply_language(); });
+  lang_layout->addWidget(cb_lang);
+
+  // The card with the paths, the target language and the options, one widget under the other.
+  auto* card_frame = make_frame(main_frame, QStringLiteral("card_frame"), BG_CARD,
+                                QStringLiteral("border: 1px groove %1;").arg(BTN_HOVER));
+  auto* card_layout = new QVBoxLayout(card_frame);
+  card_layout->setContentsMargins(16, 16, 16, 16);
+  card_layout->setSpacing(0);
+  main_layout->addWidget(card_frame);
+  main_layout->addSpacing(14);
+
+  const QFont browse_font = ui_font(9, true);
+  const QString browse_padding = QStringLiteral("4px 12px");
+
+  lbl_input = make_label(card_frame, QStringLiteral("lbl_input"), label_bold, FG_TEXT, BG_CARD);
+  card_layout->addWidget(lbl_input, 0, Qt::AlignLeft);
+  card_layout->addSpacing(5);
+
+  auto* row_input = make_frame(card_frame, QStringLiteral("row_input"), BG_CARD);
+  auto* row_input_layout = new QHBoxLayout(row_input);
+  row_input_layout->setContentsMargins(0, 0, 0, 0);
+  row_input_layout->setSpacing(0);
+  card_layout->addWidget(row_input);
+  card_layout->addSpacing(12);
+
+  entry_input = make_entry(row_input, QStringLiteral("entry_input"), FG_TEXT, BG_INPUT);
+  input_var.bind(entry_input);
+  row_input_layout->addWidget(entry_input, 1);
+  row_input_layout->addSpacing(12);
+  btn_browse_in = make_button(row_input, QStringLiteral("btn_browse_in"), browse_font, ACCENT_CYAN,
+                              BTN_BG, BTN_HOVER, browse_padding);
+  connect(btn_browse_in, &QPushButton::clicked, this, [this] { browse_input(); });
+  row_input_layout->addWidget(btn_browse_in);
+  add_hover_effect(btn_browse_in, BTN_BG, BTN_HOVER);
+
+  lbl_target_lang =
+      make_label(card_frame, QStringLiteral("lbl_target_lang"), label_bold, ACCENT_CYAN, BG_CARD);
+  card_layout->addWidget(lbl_target_lang, 0, Qt::AlignLeft);
+  card_layout->addSpacing(5);
+
+  auto* row_target_lang = make_frame(card_frame, QStringLiteral("row_target_lang"), BG_CARD);
+  auto* row_target_layout = new QHBoxLayout(row_target_lang);
+  row_target_layout->setContentsMargins(0, 0, 0, 0);
+  row_target_layout->setSpacing(0);
+  card_layout->addWidget(row_target_lang, 0, Qt::AlignLeft);
+  card_layout->addSpacing(12);
+
+  cb_target_lang = make_combo(row_target_lang, QStringLiteral("cb_target_lang"), 32);
+  for (const auto& entry : target_languages_->entries())
+    cb_target_lang->addItem(qtext(entry.label));
+  target_lang_var.bind(cb_target_lang);
+  connect(cb_target_lang, &QComboBox::activated, this, [this] { on_target_lang_change(); });
+  row_target_layout->addWidget(cb_target_lang);
+
+  lbl_output = make_label(card_frame, QStringLiteral("lbl_output"), label_bold, FG_TEXT, BG_CARD);
+  card_layout->addWidget(lbl_output, 0, Qt::AlignLeft);
+  card_layout->addSpacing(5);
+
+  auto* row_output = make_frame(card_frame, QStringLiteral("row_output"), BG_CARD);
+  auto* row_output_layout = new QHBoxLayout(row_output);
+  row_output_layout->setContentsMargins(0, 0, 0, 0);
+  row_output_layout->setSpacing(0);
+  card_layout->addWidget(row_output);
+  card_layout->addSpacing(14);
+
+  entry_output = make_entry(row_output, QStringLiteral("entry_output"), FG_TEXT, BG_INPUT);
+  output_var.bind(entry_output);
+  row_output_layout->addWidget(entry_output, 1);
+  row_output_layout->addSpacing(12);
+  btn_browse_out = make_button(row_output, QStringLiteral("btn_browse_out"), browse_font,
+                               ACCENT_CYAN, BTN_BG, BTN_HOVER, browse_padding);
+  connect(btn_browse_out, &QPushButton::clicked, this, [this] { browse_output(); });
+  row_output_layout->addWidget(btn_browse_out);
+  add_hover_effect(btn_browse_out, BTN_BG, BTN_HOVER);
+
+  lbl_options_title = make_label(card_frame, QStringLiteral("lbl_options_title"), label_bold,
+                                 ACCENT_GREEN, BG_CARD);
+  card_layout->addWidget(lbl_options_title, 0, Qt::AlignLeft);
+  card_layout->addSpacing(6);
+
+  opt_card_frame = make_frame(card_frame, QStringLiteral("opt_card_frame"), BG_OPT_CARD,
+                              QStringLiteral("border: 1px ridge %1;").arg(BTN_HOVER));
+  auto* opt_layout = new QVBoxLayout(opt_card_frame);
+  opt_layout->setContentsMargins(16, 12, 16, 12);
+  opt_layout->setSpacing(0);
+  card_layout->addWidget(opt_card_frame);
+
+  const QFont check_font = ui_font(10, false);
+  BoolVar* holders[] = {&opt_num4, &opt_num3, &opt_num2, &opt_clean};
+  QCheckBox** boxes[] = {&cb1, &cb2, &cb3, &cb4};
+  for (int i = 0; i < 4; ++i) {
+    auto* box = new QCheckBox(opt_card_frame);
+    box->setObjectName(QStringLiteral("cb%1").arg(i + 1));
+    box->setFont(check_font);
+    holders[i]->bind(box);
+    opt_layout->addSpacing(4);
+    opt_layout->addWidget(box, 0, Qt::AlignLeft);
+    opt_layout->addSpacing(4);
+    *boxes[i] = box;
+  }
+
+  btn_start = make_button(main_frame, QStringLiteral("btn_start"), ui_font(12, true), START_FG,
+                          ACCENT_GREEN, ACCENT_GREEN_HOVER, QStringLiteral("10px 8px"));
+  connect(btn_start, &QPushButton::clicked, this, [this] { start_processing(); });
+  main_layout->addWidget(btn_start);
+  main_layout->addSpacing(12);
+  add_hover_effect(btn_start, ACCENT_GREEN, ACCENT_GREEN_HOVER);
+
+  auto* progress_frame = make_frame(main_frame, QStringLiteral("progress_frame"), BG_MAIN);
+  auto* progress_layout = new QHBoxLayout(progress_frame);
+  progress_layout->setContentsMargins(0, 0, 0, 0);
+  progress_layout->setSpacing(0);
+  main_layout->addWidget(progress_frame);
+  main_layout->addSpacing(10);
+
+  progress_bar = new QProgressBar(progress_frame);
+  progress_bar->setObjectName(QStringLiteral("progress_bar"));
+  progress_bar->setOrientation(Qt::Horizontal);
+  progress_bar->setRange(0, 100);
+  progress_bar->setValue(0);
+  progress_bar->setTextVisible(false);
+  progress_bar->setFixedHeight(15 + 2 * 3);
+  progress_layout->addWidget(progress_bar, 1);
+  progress_layout->addSpacing(10);
+
+  const QFont progress_font = ui_font(9, true);
+  lbl_progress =
+      make_label(progress_frame, QStringLiteral("lbl_progress"), progress_font, FG_TEXT, BG_MAIN);
+  lbl_progress->setAlignment(Qt::AlignCenter);
+  lbl_progress->setFixedWidth(QFontMetrics(progress_font).averageCharWidth() * 15);
+  lbl_progress->setText(QStringLiteral("0%"));
+  progress_layout->addWidget(lbl_progress);
+
+  lbl_log = make_label(main_frame, QStringLiteral("lbl_log"), ui_font(9, true), FG_TEXT, BG_MAIN);
+  main_layout->addWidget(lbl_log, 0, Qt::AlignLeft);
+  main_layout->addSpacing(5);
+
+  log_box = new QPlainTextEdit(main_frame);
+  log_box->setFont(log_font(9));
+  paint(log_box, QStringLiteral("log_box"),
+        QStringLiteral("color: %1; background-color: %2; border: none;").arg(FG_TEXT, BG_INPUT));
+  log_box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  log_box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  log_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QPalette bar_palette = log_box->verticalScrollBar()->palette();
+  bar_palette.setColor(QPalette::Window, QColor(BG_INPUT));
+  bar_palette.setColor(QPalette::Button, QColor(BTN_BG));
+  bar_palette.setColor(QPalette::ButtonText, QColor(FG_TEXT));
+  bar_palette.setColor(QPalette::Base, QColor(BG_INPUT));
+  log_box->verticalScrollBar()->setPalette(bar_palette);
+  // The log only grows at its end; no undo history is needed for it.
+  log_box->setUndoRedoEnabled(false);
+  main_layout->addWidget(log_box, 1);
+}
+
+void SRTTranslatorApp::add_hover_effect(QPushButton* widget, const QString& normal_bg,
+                                        const QString& hover_bg) {
+  widget->installEventFilter(new HoverEffect(widget, normal_bg, hover_bg));
+}
+
+void SRTTranslatorApp::apply_language() {
+  const std::string language = current_lang.get().toStdString();
+  const std::string_view lang = effective_language(language);
+  auto t = [lang](const char* key) { return qtext(ui_text(lang, key)); };
+  setWindowTitle(t("title"));
+  lbl_header->setText(t("header"));
+  lbl_lang->setText(t("lang_label"));
+  lbl_input->setText(t("lbl_input"));
+  set_button_text(btn_browse_in, t("btn_browse_in"));
+  lbl_target_lang->setText(t("lbl_target_lang"));
+  lbl_output->setText(t("lbl_output"));
+  set_button_text(btn_browse_out, t("btn_browse_out"));
+  lbl_options_title->setText(t("lbl_options_title"));
+  set_button_text(cb1, t("opt_num4"));
+  set_button_text(cb2, t("opt_num3"));
+  set_button_text(cb3, t("opt_num2"));
+  set_button_text(cb4, t("opt_clean"));
+  set_button_text(btn_start, t(btn_start->isEnabled() ? "btn_start" : "btn_start_running"));
+  lbl_log->setText(t("lbl_log"));
+}
+
+QString SRTTranslatorApp::text(const char* key) const {
+  const std::string language = current_lang.get().toStdString();
+  return qtext(ui_text(effective_language(language), key));
+}
+
+}  // namespace kotrel

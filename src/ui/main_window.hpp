@@ -1,0 +1,145 @@
+// The program's one window: palette, value holders, themed widget tree, interface language, and
+// the job-control operations that start a translation job and show its reports.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/srt_job.hpp"
+#include "settings/settings.hpp"
+#include "ui/value_holder.hpp"
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace kotrel {
+
+class Dialogs;
+class TargetCatalogue;
+class TranslationClientProvider;
+
+// The folder holding the program's data files: beside the executable when the file is there (an
+// installed package), otherwise the current folder. Returns that folder joined with the path.
+QString resource_path(const QString& relative_path);
+
+// Number of job worker threads that have not ended yet (any window). The program ends through
+// quick_exit while one still runs, so no worker outlives the objects it uses.
+int running_jobs() noexcept;
+
+class SRTTranslatorApp : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The seams: the translation client provider (shared with running jobs), the catalogue built
+  // at start, the dialogs, the settings file and the pause after each batch of a job.
+  SRTTranslatorApp(std::shared_ptr<const TranslationClientProvider> provider,
+                   std::shared_ptr<const TargetCatalogue> target_languages,
+                   std::shared_ptr<Dialogs> dialogs, std::string settings_path,
+                   std::chrono::milliseconds batch_pause = DEFAULT_BATCH_PAUSE,
+                   QWidget* parent = nullptr);
+  ~SRTTranslatorApp() override;
+
+  void setup_styles();
+  void build_ui();
+  void add_hover_effect(QPushButton* widget, const QString& normal_bg, const QString& hover_bg);
+  void apply_language();
+
+  // Job control.
+  void on_input_change();
+  void on_target_lang_change();
+  void browse_input();
+  void browse_output();
+  void start_processing();
+  void log(const QString& message);
+  void update_progress(long long current, long long total);
+  void reset_button();
+  void on_close();
+  // The window's side of a job's outcome reports (run on the GUI thread).
+  void show_job_done(const QString& out_file);
+  void show_job_error(const QString& description);
+
+  // Palette.
+  const QString BG_MAIN = QStringLiteral("#1e1e2e");
+  const QString BG_CARD = QStringLiteral("#27273a");
+  const QString BG_OPT_CARD = QStringLiteral("#1e1e2e");
+  const QString BG_INPUT = QStringLiteral("#181825");
+  const QString FG_TEXT = QStringLiteral("#cdd6f4");
+  const QString FG_DIM = QStringLiteral("#a6adc8");
+  const QString ACCENT_BLUE = QStringLiteral("#89b4fa");
+  const QString ACCENT_CYAN = QStringLiteral("#7dcfff");
+  const QString ACCENT_GREEN = QStringLiteral("#a6e3a1");
+  const QString ACCENT_GREEN_HOVER = QStringLiteral("#bbf0b6");
+  const QString BTN_BG = QStringLiteral("#313244");
+  const QString BTN_HOVER = QStringLiteral("#45475a");
+  const QString LANG_LABEL_FG = QStringLiteral("#ffcc00");
+  const QString COMBO_BG = QStringLiteral("#333c57");
+
+  SettingsMap saved_cfg;
+
+  // Value holders.
+  TextVar input_var;
+  TextVar output_var;
+  TextVar current_lang;
+  TextVar target_lang_var;
+  BoolVar opt_num4;
+  BoolVar opt_num3;
+  BoolVar opt_num2;
+  BoolVar opt_clean;
+
+  // Widgets (owned by the widget tree).
+  QLabel* lbl_header = nullptr;
+  QLabel* lbl_lang = nullptr;
+  QComboBox* cb_lang = nullptr;
+  QLabel* lbl_input = nullptr;
+  QLineEdit* entry_input = nullptr;
+  QPushButton* btn_browse_in = nullptr;
+  QLabel* lbl_target_lang = nullptr;
+  QComboBox* cb_target_lang = nullptr;
+  QLabel* lbl_output = nullptr;
+  QLineEdit* entry_output = nullptr;
+  QPushButton* btn_browse_out = nullptr;
+  QLabel* lbl_options_title = nullptr;
+  QFrame* opt_card_frame = nullptr;
+  QCheckBox* cb1 = nullptr;
+  QCheckBox* cb2 = nullptr;
+  QCheckBox* cb3 = nullptr;
+  QCheckBox* cb4 = nullptr;
+  QPushButton* btn_start = nullptr;
+  QProgressBar* progress_bar = nullptr;
+  QLabel* lbl_progress = nullptr;
+  QLabel* lbl_log = nullptr;
+  QPlainTextEdit* log_box = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QString text(const char* key) const;
+
+  std::shared_ptr<const TranslationClientProvider> provider_;
+  std::shared_ptr<const TargetCatalogue> target_languages_;
+  std::shared_ptr<Dialogs> dialogs_;
+  std::string settings_path_;
+  std::chrono::milliseconds batch_pause_;
+};
+
+// The colours a push button shows now; the hover handlers and the start button's states change
+// them.
+QString button_background(const QPushButton* button);
+QString button_foreground(const QPushButton* button);
+// Button texts are shown as given ("&" is no shortcut marker here).
+void set_button_text(QAbstractButton* button, const QString& text);
+QString shown_text(const QAbstractButton* button);
+void set_button_colors(QPushButton* button, const QString& background, const QString& foreground);
+
+}  // namespace kotrel

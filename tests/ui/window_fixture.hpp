@@ -1,0 +1,130 @@
+// Shared set-up of the window tests: one QApplication on the offscreen platform, dialogs answered
+// by the test, a fixture that builds the real window with fakes, and event-loop helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/target_languages.hpp"
+#include "support/fake_client.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/main_window.hpp"
+
+class QComboBox;
+class QLineEdit;
+
+namespace kotrel::test {
+
+// Records every dialog and answers the file dialogs from queues (an empty queue cancels).
+class FakeDialogs : public Dialogs {
+ public:
+  struct Shown {
+    std::string kind;  // "error", "info", "open", "save"
+    QString title;
+    QString text;  // message, or the file types of a file dialog
+    QString suffix;
+  };
+
+  void show_error(QWidget*, const QString& title, const QString& message) override {
+    shown.push_back({"error", title, message, {}});
+  }
+  void show_info(QWidget*, const QString& title, const QString& message) override {
+    shown.push_back({"info", title, message, {}});
+  }
+  QString open_file(QWidget*, const QString& title, const QString& file_types) override {
+    shown.push_back({"open", title, file_types, {}});
+    return next(open_answers);
+  }
+  QString save_file(QWidget*, const QString& title, const QString& file_types,
+                    const QString& default_suffix) override {
+    shown.push_back({"save", title, file_types, default_suffix});
+    return next(save_answers);
+  }
+
+  std::vector<Shown> shown;
+  std::deque<QString> open_answers;
+  std::deque<QString> save_answers;
+
+ private:
+  static QString next(std::deque<QString>& answers) {
+    if (answers.empty()) return QString();
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// Holds a job's client inside translate_list until the test opens it.
+class Gate {
+ public:
+  void wait() {
+    std::unique_lock lock(mutex_);
+    entered_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return open_; });
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    cv_.notify_all();
+  }
+  bool entered() {
+    std::lock_guard lock(mutex_);
+    return entered_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+  bool entered_ = false;
+};
+
+// Pumps the event loop until `done` holds or the deadline passes; returns whether it holds.
+bool pump_until(const std::function<bool()>& done,
+                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+// Runs the posted work that is due now.
+void pump();
+// Waits until every job thread has ended and its reports have been handled.
+bool finish_jobs();
+
+// What a user does: replaces an entry's text by typing, picks a list entry, clicks a box.
+void type_into(QLineEdit* entry, const QString& text);
+void pick(QComboBox* combo, const QString& entry);
+
+QString q(const std::string& utf8);
+QString ui(const char* language, const char* key);
+
+class WindowTest : public ::testing::Test {
+ protected:
+  ~WindowTest() override;
+
+  SRTTranslatorApp& make_window();
+  SRTTranslatorApp& w() { return *window; }
+  QStringList log_lines() const;  // the log's lines, without the empty line after the last one
+  // Blocks the next job inside its first batch call until the gate is opened.
+  std::shared_ptr<Gate> hold_jobs();
+  std::string write_srt(const std::string& name, int cues);
+
+  TempDir dir;
+  std::shared_ptr<FakeScript> script = std::make_shared<FakeScript>();
+  std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+  std::shared_ptr<const TargetCatalogue> catalogue =
+      std::make_shared<const TargetCatalogue>(fallback_target_languages());
+  std::string settings_file = dir.file("settings/KotrelSRTTranslator/config.json");
+  QPointer<SRTTranslatorApp> window;
+  std::vector<std::shared_ptr<Gate>> gates;
+};
+
+}  // namespace kotrel::test
