@@ -1,0 +1,486 @@
+#include "cli/cli.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "cli/progress_bar.hpp"
+#include "engine/output_name.hpp"
+#include "engine/target_languages.hpp"
+#include "engine/translation_client.hpp"
+#include "engine/unicode_text.hpp"
+
+#ifndef KOTREL_VERSION
+#define KOTREL_VERSION "unknown"
+#endif
+
+namespace kotrel::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string HYPHEN_LINE(60, '-');
+
+enum class Opt { target, output, num4, num3, num2, clean, pause, list, quiet, help, version };
+
+struct OptionSpec {
+  Opt id;
+  char short_name;  // '\0' when the option has no short form
+  std::string_view long_name;
+  bool takes_value;
+};
+
+constexpr OptionSpec OPTIONS[] = {
+    {Opt::target, 't', "target", true},     {Opt::output, 'o', "output", true},
+    {Opt::num4, '\0', "num4", false},       {Opt::num3, '\0', "num3", false},
+    {Opt::num2, '\0', "num2", false},       {Opt::clean, '\0', "clean", false},
+    {Opt::pause, '\0', "pause-ms", true},   {Opt::list, '\0', "list-languages", false},
+    {Opt::quiet, 'q', "quiet", false},      {Opt::help, 'h', "help", false},
+    {Opt::version, '\0', "version", false},
+};
+
+const OptionSpec* find_long(std::string_view name) {
+  for (const auto& o : OPTIONS)
+    if (o.long_name == name) return &o;
+  return nullptr;
+}
+
+const OptionSpec* find_short(char c) {
+  for (const auto& o : OPTIONS)
+    if (o.short_name != '\0' && o.short_name == c) return &o;
+  return nullptr;
+}
+
+std::chrono::milliseconds parse_pause(const std::string& value) {
+  const bool digits_only =
+      !value.empty() && value.size() <= 7 &&
+      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits_only) {
+    long long ms = std::stoll(value);
+    if (ms <= MAX_PAUSE_MS) return std::chrono::milliseconds(ms);
+  }
+  throw UsageError("invalid --pause-ms value '" + value +
+                   "' (a whole number of milliseconds, 0 to " + std::to_string(MAX_PAUSE_MS) + ")");
+}
+
+void apply_option(CliOptions& options, const OptionSpec& spec, const std::string& value) {
+  switch (spec.id) {
+    case Opt::target:
+      options.target = value;
+      break;
+    case Opt::output:
+      options.output = value;
+      break;
+    case Opt::num4:
+      options.rules.num4 = true;
+      break;
+    case Opt::num3:
+      options.rules.num3 = true;
+      break;
+    case Opt::num2:
+      options.rules.num2 = true;
+      break;
+    case Opt::clean:
+      options.rules.clean = true;
+      break;
+    case Opt::pause:
+      options.pause = parse_pause(value);
+      break;
+    case Opt::list:
+      options.list_languages = true;
+      break;
+    case Opt::quiet:
+      options.quiet = true;
+      break;
+    case Opt::help:
+      options.help = true;
+      break;
+    case Opt::version:
+      options.version = true;
+      break;
+  }
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ascii_alnum(char c) {
+  return is_ascii_letter(c) || (c >= '0' && c <= '9');
+}
+
+// "[12/345] ..." is the job's per-block line; every other line is about the job as a whole.
+bool is_block_line(std::string_view line) {
+  std::size_t i = 0;
+  if (i >= line.size() || line[i++] != '[') return false;
+  auto digits = [&] {
+    std::size_t start = i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+    return i > start;
+  };
+  if (!digits() || i >= line.size() || line[i++] != '/' || !digits()) return false;
+  return line.substr(i, 2) == "] ";
+}
+
+// The same file, however it is spelled: "a.srt", "./a.srt" and a symlink to it agree.
+std::string path_key(const std::string& path) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(path, ec);
+  if (ec) return path;
+  fs::path canonical = fs::weakly_canonical(abs, ec);
+  return (ec ? abs.lexically_normal() : canonical).string();
+}
+
+std::string in_quotes(const std::string& text) {
+  return "'" + text + "'";
+}
+
+// Writes the job's reports to standard error; with a progress bar, block lines become bar steps.
+class CliReporter : public JobReporter {
+ public:
+  CliReporter(std::ostream& err, bool quiet, ProgressBar* bar)
+      : err_(err), quiet_(quiet), bar_(bar) {}
+
+  void begin() {
+    succeeded_ = false;
+    error_.clear();
+    if (bar_) bar_->start();
+  }
+
+  void log_cb(const std::string& message) override {
+    if (quiet_ && is_block_line(message)) return;
+    if (bar_ && bar_->drawn()) {
+      // A finished bar stays above the closing lines; an unfinished one moves below the line.
+      if (bar_->complete()) {
+        bar_->finish();
+      } else {
+        bar_->clear();
+        write_line(message);
+        bar_->redraw();
+        return;
+      }
+    }
+    write_line(message);
+  }
+
+  void prog_cb(long long current, long long total) override {
+    if (bar_) bar_->update(current, total);
+  }
+  void done_cb(const std::string&) override { succeeded_ = true; }
+  void error_cb(const std::string& description) override { error_ = description; }
+  void finish_cb() override {
+    if (bar_) bar_->finish();
+    err_.flush();
+  }
+
+  bool succeeded() const { return succeeded_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  void write_line(const std::string& message) {
+    std::string line;
+    line.reserve(message.size() + 1);
+    line += message;
+    line += '\n';
+    err_ << line;  // one write per line: standard error is unbuffered
+  }
+
+  std::ostream& err_;
+  bool quiet_;
+  ProgressBar* bar_;
+  bool succeeded_ = false;
+  std::string error_;
+};
+
+struct PlannedJob {
+  std::string input;
+  std::string output;
+};
+
+// Decides every job's output and returns the reasons not to start, if any.
+std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarget& target,
+                                   const TargetCatalogue& catalogue,
+                                   std::vector<PlannedJob>& jobs) {
+  std::vector<std::string> problems;
+  for (const auto& input : options.inputs) {
+    std::error_code ec;
+    fs::file_status st = fs::status(input, ec);
+    if (input.empty() || !fs::exists(st))
+      problems.push_back("cannot find input file " + in_quotes(input));
+    else if (fs::is_directory(st))
+      problems.push_back(in_quotes(input) + " is a folder, not a subtitle file");
+    else
+      jobs.push_back({input, options.output
+                                 ? *options.output
+                                 : default_output_path(input, target.suffix, catalogue)});
+  }
+  if (!problems.empty()) return problems;
+
+  std::map<std::string, const PlannedJob*> by_input;
+  for (const auto& job : jobs)
+    if (!by_input.emplace(path_key(job.input), &job).second)
+      problems.push_back(in_quotes(job.input) + " is given more than once");
+  if (!problems.empty()) return problems;
+
+  std::map<std::string, const PlannedJob*> by_output;
+  for (const auto& job : jobs) {
+    const std::string key = path_key(job.output);
+    // An explicit -o may name its input: the user asked to replace it.
+    if (!options.output) {
+      auto same = by_input.find(key);
+      if (same != by_input.end() && same->second == &job)
+        problems.push_back("the default output name for " + in_quotes(job.input) +
+                           " is the input file itself; choose another with -o (or give -o " +
+                           in_quotes(job.input) + " to replace it)");
+      else if (same != by_input.end())
+        problems.push_back("the output for " + in_quotes(job.input) +
+                           " would overwrite the input " + in_quotes(same->second->input) +
+                           "; translate them in separate runs");
+    }
+    auto [it, inserted] = by_output.emplace(key, &job);
+    if (!inserted)
+      problems.push_back(in_quotes(it->second->input) + " and " + in_quotes(job.input) +
+                         " would both be written to " + in_quotes(job.output));
+  }
+  return problems;
+}
+
+}  // namespace
+
+CliOptions parse_args(const std::vector<std::string>& args) {
+  CliOptions options;
+  bool options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      options.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    if (arg[1] == '-') {
+      const std::size_t eq = arg.find('=');
+      const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+      const OptionSpec* spec = find_long(name);
+      if (!spec) throw UsageError("unknown option '--" + name + "'");
+      std::string value;
+      if (eq != std::string::npos) {
+        if (!spec->takes_value) throw UsageError("option '--" + name + "' takes no value");
+        value = arg.substr(eq + 1);
+      } else if (spec->takes_value) {
+        if (i + 1 >= args.size()) throw UsageError("option '--" + name + "' needs a value");
+        value = args[++i];
+      }
+      apply_option(options, *spec, value);
+      continue;
+    }
+    // A cluster of short options ("-qt vi", "-tvi").
+    for (std::size_t j = 1; j < arg.size(); ++j) {
+      const OptionSpec* spec = find_short(arg[j]);
+      if (!spec) throw UsageError(std::string("unknown option '-") + arg[j] + "'");
+      if (!spec->takes_value) {
+        apply_option(options, *spec, "");
+        continue;
+      }
+      std::string value;
+      if (j + 1 < arg.size())
+        value = arg.substr(j + 1);
+      else if (i + 1 < args.size())
+        value = args[++i];
+      else
+        throw UsageError(std::string("option '-") + arg[j] + "' needs a value");
+      apply_option(options, *spec, value);
+      break;
+    }
+  }
+
+  if (options.output && options.output->empty()) throw UsageError("the output path is empty");
+  if (!options.help && !options.version && !options.list_languages) {
+    if (options.inputs.empty()) throw UsageError("no input file given");
+    if (options.output && options.inputs.size() > 1)
+      throw UsageError("-o/--output needs a single input file (" +
+                       std::to_string(options.inputs.size()) + " given)");
+  }
+  return options;
+}
+
+bool looks_like_service_code(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_ascii_letter(text[i])) ++i;
+  if (i < 2 || i > 3) return false;
+  while (i < text.size()) {
+    if (text[i++] != '-') return false;
+    const std::size_t start = i;
+    while (i < text.size() && is_ascii_alnum(text[i])) ++i;
+    if (i == start || i - start > 8) return false;
+  }
+  return true;
+}
+
+ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view spec) {
+  if (spec.empty()) throw UsageError("the target language is empty");
+  auto found = [](const CatalogueEntry& e) {
+    return ResolvedTarget{e.label, e.code, e.suffix, true};
+  };
+
+  if (const CatalogueEntry* e = catalogue.find(spec)) return found(*e);
+  for (const auto& e : catalogue.entries())
+    if (e.code == spec) return found(e);
+  const std::string lower_spec = ascii_lower(spec);
+  for (const auto& e : catalogue.entries())
+    if (ascii_lower(e.code) == lower_spec) return found(e);
+  // "japanese" or "vietnamese (vi)": a label or its language name in any letter case.
+  if (is_valid_utf8(spec)) {
+    const std::string folded = to_lower(spec);
+    for (const auto& e : catalogue.entries()) {
+      const std::string label = to_lower(e.label);
+      const std::string code_part = " (" + to_lower(e.code) + ")";
+      const std::string name =
+          label.ends_with(code_part) ? label.substr(0, label.size() - code_part.size()) : label;
+      if (folded == label || folded == name) return found(e);
+    }
+  }
+
+  // The service knows more languages than any fixed list; let a well-formed code through.
+  if (looks_like_service_code(spec)) {
+    std::string suffix;
+    for (char c : spec)
+      if (c != '-') suffix += c;
+    return ResolvedTarget{std::string(spec), std::string(spec), ascii_lower(suffix), false};
+  }
+  throw UsageError("unknown target language '" + std::string(spec) + "' (see --list-languages)");
+}
+
+std::string default_output_path(const std::string& input, std::string_view suffix,
+                                const TargetCatalogue& catalogue) {
+  if (auto suggested = suggest_output_path(input, suffix, catalogue)) return *suggested;
+  // No .srt extension to put the suffix before: keep the whole name, so the output can never be
+  // the input and two inputs never share an output.
+  return input + "_" + std::string(suffix) + ".srt";
+}
+
+std::string usage_text() {
+  return std::string("Usage: ") + PROGRAM_NAME + R"USAGE( [options] INPUT.srt [INPUT.srt ...]
+Translate SubRip subtitle files through Google's translation service, keeping cue numbers and
+timings. Files are translated one after the other.
+
+Options:
+  -t, --target LANG    target language: a service code (vi, zh-CN), a label of --list-languages
+                       ("Vietnamese (vi)") or a language name (Japanese); default vi
+  -o, --output PATH    output file (only with a single input). Default: the input's name with
+                       "_" and the target's suffix before ".srt" (movie.srt -> movie_vi.srt)
+      --num4           read 4-digit numbers as Vietnamese words (2000 -> hai nghìn)
+      --num3           read 3-digit numbers as Vietnamese words (345 -> ba trăm bốn mươi lăm)
+      --num2           read 2-digit numbers as Vietnamese words (25 -> hai mươi lăm)
+      --clean          collapse whitespace in the translated text
+      --pause-ms N     pause after each batch of 20 cues, in milliseconds (default 300)
+      --list-languages print the target languages (label, code, suffix; tab-separated) and exit
+  -q, --quiet          no per-block lines; on a terminal, a progress bar instead
+  -h, --help           show this help and exit
+      --version        show the version and exit
+
+The path of every written file is printed on standard output; the log goes to standard error.
+Exit status: 0 all files written, 1 some translation failed, 2 wrong command line.
+Environment: KOTREL_GOOGLE_API_KEY (use the keyed API), KOTREL_TRANSLATE_ENDPOINT (other server).
+)USAGE";
+}
+
+int run_cli(const std::vector<std::string>& args, const TranslationClientProvider& provider,
+            std::ostream& out, std::ostream& err, const CliContext& context) {
+  auto usage_failure = [&](const std::vector<std::string>& messages) {
+    for (const auto& m : messages) err << PROGRAM_NAME << ": " << m << '\n';
+    err << "Try '" << PROGRAM_NAME << " --help' for more information.\n";
+    return EXIT_USAGE;
+  };
+
+  CliOptions options;
+  try {
+    options = parse_args(args);
+  } catch (const UsageError& e) {
+    return usage_failure({e.what()});
+  }
+  if (options.help) {
+    out << usage_text();
+    return EXIT_ALL_WRITTEN;
+  }
+  if (options.version) {
+    out << PROGRAM_NAME << ' ' << KOTREL_VERSION << '\n';
+    return EXIT_ALL_WRITTEN;
+  }
+
+  // Built as the window builds it, so labels, codes and suffixes agree between the two.
+  const TargetCatalogue catalogue = get_all_target_languages(provider);
+  if (options.list_languages) {
+    for (const auto& e : catalogue.entries())
+      out << e.label << '\t' << e.code << '\t' << e.suffix << '\n';
+    return EXIT_ALL_WRITTEN;
+  }
+
+  ResolvedTarget target;
+  try {
+    target = resolve_target(catalogue, options.target);
+  } catch (const UsageError& e) {
+    return usage_failure({e.what()});
+  }
+  std::vector<PlannedJob> jobs;
+  if (auto problems = plan_jobs(options, target, catalogue, jobs); !problems.empty())
+    return usage_failure(problems);
+
+  if (!provider.available()) {
+    err << PROGRAM_NAME
+        << ": the translation client is not available in this build; nothing was translated\n";
+    return EXIT_JOB_FAILED;
+  }
+  if (!target.known)
+    err << PROGRAM_NAME << ": warning: " << in_quotes(target.code)
+        << " is not in the target-language list; passing it to the translation service as given\n";
+
+  std::unique_ptr<ProgressBar> bar;
+  if (options.quiet && context.err_is_terminal)
+    bar = std::make_unique<ProgressBar>(err, context.clock);
+  CliReporter reporter(err, options.quiet, bar.get());
+
+  std::vector<std::string> failed;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const PlannedJob& job = jobs[i];
+    if (i > 0) err << '\n';
+    err << "Input : " << job.input << '\n'
+        << "Output: " << job.output << '\n'
+        << "Target Language: " << target.label << " (code: '" << target.code << "')\n"
+        << HYPHEN_LINE << '\n';
+    reporter.begin();
+    run_task(job.input, job.output, target.code, options.rules, reporter, provider, options.pause);
+    if (reporter.succeeded()) {
+      out << job.output << '\n' << std::flush;
+    } else {
+      failed.push_back(job.input);
+      err << PROGRAM_NAME << ": " << job.input << ": " << reporter.error() << '\n';
+    }
+  }
+
+  if (jobs.size() > 1) {
+    err << '\n';
+    if (failed.empty()) {
+      err << "All " << jobs.size() << " files translated.\n";
+    } else {
+      err << PROGRAM_NAME << ": " << failed.size() << " of " << jobs.size() << " files failed:";
+      for (const auto& f : failed) err << ' ' << f;
+      err << '\n';
+    }
+  }
+  err.flush();
+  return failed.empty() ? EXIT_ALL_WRITTEN : EXIT_JOB_FAILED;
+}
+
+}  // namespace kotrel::cli

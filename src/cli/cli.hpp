@@ -1,0 +1,93 @@
+// The kotrel-srt-translate command: its arguments, and a batch run of translation jobs over them
+// that reports to injected streams, so the whole command can run in-process in tests.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/srt_job.hpp"
+
+namespace kotrel {
+class TargetCatalogue;
+class TranslationClientProvider;
+}  // namespace kotrel
+
+namespace kotrel::cli {
+
+inline constexpr const char* PROGRAM_NAME = "kotrel-srt-translate";
+
+// Exit statuses.
+inline constexpr int EXIT_ALL_WRITTEN = 0;
+inline constexpr int EXIT_JOB_FAILED = 1;
+inline constexpr int EXIT_USAGE = 2;
+
+// Longest accepted --pause-ms, an hour: anything longer is a typo, not pacing.
+inline constexpr long long MAX_PAUSE_MS = 3'600'000;
+
+// A wrong command line; what() is one line for the user.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CliOptions {
+  std::string target = "vi";
+  std::optional<std::string> output;
+  JobOptions rules;
+  std::chrono::milliseconds pause = DEFAULT_BATCH_PAUSE;
+  bool quiet = false;
+  bool list_languages = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> inputs;
+};
+
+// Parses the arguments that follow the program name. Throws UsageError.
+CliOptions parse_args(const std::vector<std::string>& args);
+
+// The target a run translates into. `known` is false for a service code the catalogue lacks.
+struct ResolvedTarget {
+  std::string label;
+  std::string code;
+  std::string suffix;
+  bool known = true;
+  bool operator==(const ResolvedTarget&) const = default;
+};
+
+// Two or three letters, then hyphen-separated parts of letters and digits ("vi", "zh-CN",
+// "mni-Mtei"): the shape of the service's language codes.
+bool looks_like_service_code(std::string_view text);
+
+// Finds a target given as a catalogue label, a service code or a language name (the last two
+// in any letter case). A code the catalogue lacks is accepted when it looks like one, with the
+// suffix rule of a catalogue built from the service. Throws UsageError for anything else.
+ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view spec);
+
+// The output path used when -o is not given: the window's suggestion for a .srt input, else the
+// input with "_<suffix>.srt" appended.
+std::string default_output_path(const std::string& input, std::string_view suffix,
+                                const TargetCatalogue& catalogue);
+
+// The --help text.
+std::string usage_text();
+
+// What the command needs of its surroundings besides streams and provider.
+struct CliContext {
+  // Standard error is a terminal: with --quiet a progress bar replaces the block lines.
+  bool err_is_terminal = false;
+  // Time source of the progress bar; steady_clock::now when empty.
+  std::function<std::chrono::steady_clock::time_point()> clock;
+};
+
+// Runs the whole command: results (written paths, catalogue, help) on `out`, the jobs' log and
+// every message on `err`. Returns the exit status.
+int run_cli(const std::vector<std::string>& args, const TranslationClientProvider& provider,
+            std::ostream& out, std::ostream& err, const CliContext& context = {});
+
+}  // namespace kotrel::cli

@@ -1,0 +1,51 @@
+// A one-line progress display for a terminal: counts, percentage and elapsed time, redrawn in
+// place with a carriage return. Only used when standard error is a terminal.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace kotrel::cli {
+
+class ProgressBar {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // `clock` defaults to std::chrono::steady_clock::now; tests pass their own.
+  explicit ProgressBar(std::ostream& out, Clock clock = {});
+
+  // Starts a new bar (for the next file); nothing is drawn until the first update.
+  void start();
+  // Redraws when the visible text would change (percentage, counts or elapsed second).
+  void update(long long current, long long total);
+  // Erases the drawn bar so that an ordinary line can be written in its place.
+  void clear();
+  // Draws the bar again after clear().
+  void redraw();
+  // Leaves the bar as last drawn and moves to the next line; the bar is then inactive.
+  void finish();
+
+  bool drawn() const noexcept { return drawn_; }
+  bool complete() const noexcept { return total_ > 0 && current_ >= total_; }
+
+  // The bar's text, e.g. "[#########...........]  45% (9/20) 0:07".
+  static std::string render(long long current, long long total, std::chrono::seconds elapsed);
+
+ private:
+  void draw(const std::string& text);
+
+  std::ostream& out_;
+  Clock clock_;
+  std::chrono::steady_clock::time_point started_{};
+  long long current_ = 0;
+  long long total_ = 0;
+  std::string shown_;  // text currently on the terminal line ("" when none)
+  std::string last_;   // text of the last draw, kept across clear() for redraw()
+  long long drawn_pct_ = -1;
+  std::chrono::seconds drawn_elapsed_{-1};
+  bool drawn_ = false;
+};
+
+}  // namespace kotrel::cli

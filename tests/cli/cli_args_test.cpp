@@ -1,0 +1,222 @@
+// Command-line parsing, target resolution and default output names of kotrel-srt-translate.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/cli.hpp"
+#include "engine/target_languages.hpp"
+
+namespace kotrel::cli {
+namespace {
+
+using std::chrono::milliseconds;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct GoodArgs {
+  const char* name;
+  std::vector<std::string> args;
+  std::function<void(const CliOptions&)> check;
+};
+
+class ParseGood : public ::testing::TestWithParam<GoodArgs> {};
+
+TEST_P(ParseGood, Parses) {
+  GetParam().check(parse_args(GetParam().args));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseGood,
+    ::testing::Values(
+        GoodArgs{"Defaults",
+                 {"a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_EQ(o.target, "vi");
+                   EXPECT_FALSE(o.output);
+                   EXPECT_EQ(o.pause, DEFAULT_BATCH_PAUSE);
+                   EXPECT_FALSE(o.rules.num4 || o.rules.num3 || o.rules.num2 || o.rules.clean);
+                   EXPECT_FALSE(o.quiet || o.list_languages || o.help || o.version);
+                   EXPECT_THAT(o.inputs, ElementsAre("a.srt"));
+                 }},
+        GoodArgs{"EveryOptionLongForm",
+                 {"--target", "ja", "--num4", "--num3", "--num2", "--clean", "--quiet",
+                  "--pause-ms", "0", "a.srt", "b.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_EQ(o.target, "ja");
+                   EXPECT_TRUE(o.rules.num4 && o.rules.num3 && o.rules.num2 && o.rules.clean);
+                   EXPECT_TRUE(o.quiet);
+                   EXPECT_EQ(o.pause, milliseconds(0));
+                   EXPECT_THAT(o.inputs, ElementsAre("a.srt", "b.srt"));
+                 }},
+        GoodArgs{"EachRuleAlone",
+                 {"--num3", "a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_TRUE(o.rules.num3);
+                   EXPECT_FALSE(o.rules.num4 || o.rules.num2 || o.rules.clean);
+                 }},
+        GoodArgs{"ValuesAfterEquals",
+                 {"--target=zh-CN", "--output=out dir/x.srt", "--pause-ms=1500", "a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_EQ(o.target, "zh-CN");
+                   EXPECT_EQ(o.output, "out dir/x.srt");
+                   EXPECT_EQ(o.pause, milliseconds(1500));
+                 }},
+        GoodArgs{"ShortClusterAndAttachedValue",
+                 {"-qtfr", "-oout.srt", "a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_TRUE(o.quiet);
+                   EXPECT_EQ(o.target, "fr");
+                   EXPECT_EQ(o.output, "out.srt");
+                 }},
+        GoodArgs{"LabelWithBlanksAsOneValue",
+                 {"a.srt", "-t", "Vietnamese (vi)"},
+                 [](const CliOptions& o) {
+                   EXPECT_EQ(o.target, "Vietnamese (vi)");
+                   EXPECT_THAT(o.inputs, ElementsAre("a.srt"));
+                 }},
+        GoodArgs{"LastTargetWins",
+                 {"-t", "ja", "-t", "ko", "a.srt"},
+                 [](const CliOptions& o) { EXPECT_EQ(o.target, "ko"); }},
+        GoodArgs{"DoubleDashEndsOptions",
+                 {"--", "-q.srt", "--help"},
+                 [](const CliOptions& o) {
+                   EXPECT_FALSE(o.quiet || o.help);
+                   EXPECT_THAT(o.inputs, ElementsAre("-q.srt", "--help"));
+                 }},
+        GoodArgs{"LoneDashIsAFileName",
+                 {"-"},
+                 [](const CliOptions& o) { EXPECT_THAT(o.inputs, ElementsAre("-")); }},
+        GoodArgs{"ListLanguagesNeedsNoInput",
+                 {"--list-languages"},
+                 [](const CliOptions& o) { EXPECT_TRUE(o.list_languages); }},
+        GoodArgs{"HelpNeedsNoInput", {"-h"}, [](const CliOptions& o) { EXPECT_TRUE(o.help); }},
+        GoodArgs{"VersionNeedsNoInput",
+                 {"--version"},
+                 [](const CliOptions& o) { EXPECT_TRUE(o.version); }},
+        GoodArgs{"LongestPause",
+                 {"--pause-ms", "3600000", "a.srt"},
+                 [](const CliOptions& o) { EXPECT_EQ(o.pause, milliseconds(MAX_PAUSE_MS)); }}),
+    [](const auto& info) { return info.param.name; });
+
+struct BadArgs {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;
+};
+
+class ParseBad : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(ParseBad, IsAUsageError) {
+  try {
+    parse_args(GetParam().args);
+    FAIL() << "no UsageError";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(std::string(e.what()), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseBad,
+    ::testing::Values(
+        BadArgs{"NoInput", {}, "no input file given"},
+        BadArgs{"OnlyOptions", {"-q", "--num2"}, "no input file given"},
+        BadArgs{"UnknownLong", {"--bogus", "a.srt"}, "unknown option '--bogus'"},
+        BadArgs{"UnknownShort", {"-x", "a.srt"}, "unknown option '-x'"},
+        BadArgs{"UnknownInCluster", {"-qz", "a.srt"}, "unknown option '-z'"},
+        BadArgs{"NoPrefixAbbreviations", {"--targ", "ja", "a.srt"}, "unknown option '--targ'"},
+        BadArgs{"OutputWithTwoInputs",
+                {"-o", "x.srt", "a.srt", "b.srt"},
+                "-o/--output needs a single input file (2 given)"},
+        BadArgs{"MissingShortValue", {"a.srt", "-t"}, "option '-t' needs a value"},
+        BadArgs{"MissingLongValue", {"a.srt", "--output"}, "option '--output' needs a value"},
+        BadArgs{"FlagWithValue", {"--quiet=yes", "a.srt"}, "option '--quiet' takes no value"},
+        BadArgs{"EmptyOutput", {"-o", "", "a.srt"}, "the output path is empty"},
+        BadArgs{"NegativePause",
+                {"--pause-ms", "-5", "a.srt"},
+                "invalid --pause-ms value '-5' (a whole number of milliseconds, 0 to 3600000)"},
+        BadArgs{"WordPause",
+                {"--pause-ms=fast", "a.srt"},
+                "invalid --pause-ms value 'fast' (a whole number of milliseconds, 0 to 3600000)"},
+        BadArgs{"EmptyPause",
+                {"--pause-ms=", "a.srt"},
+                "invalid --pause-ms value '' (a whole number of milliseconds, 0 to 3600000)"},
+        BadArgs{
+            "PauseTooLong",
+            {"--pause-ms", "3600001", "a.srt"},
+            "invalid --pause-ms value '3600001' (a whole number of milliseconds, 0 to 3600000)"},
+        BadArgs{"PauseWithUnit",
+                {"--pause-ms", "300ms", "a.srt"},
+                "invalid --pause-ms value '300ms' (a whole number of milliseconds, 0 to 3600000)"}),
+    [](const auto& info) { return info.param.name; });
+
+struct TargetCase {
+  const char* name;
+  std::string spec;
+  ResolvedTarget expected;
+};
+
+class ResolveTarget : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(ResolveTarget, Finds) {
+  EXPECT_EQ(resolve_target(fallback_target_languages(), GetParam().spec), GetParam().expected);
+}
+
+const ResolvedTarget SIMPLIFIED{"Chinese (Simplified) (zh-CN)", "zh-CN", "zh", true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolveTarget,
+    ::testing::Values(
+        TargetCase{"Code", "vi", {"Vietnamese (vi)", "vi", "vi", true}},
+        // The catalogue's suffix, not the code's letters: the fallback table says "zh".
+        TargetCase{"CodeWithRegion", "zh-CN", SIMPLIFIED},
+        TargetCase{"CodeInOtherCase", "ZH-cn", SIMPLIFIED},
+        TargetCase{"Label", "Chinese (Simplified) (zh-CN)", SIMPLIFIED},
+        TargetCase{"LabelInOtherCase", "chinese (simplified) (ZH-CN)", SIMPLIFIED},
+        TargetCase{"LanguageName", "japanese", {"Japanese (ja)", "ja", "ja", true}},
+        TargetCase{"LanguageNameWithParentheses",
+                   "Chinese (Traditional)",
+                   {"Chinese (Traditional) (zh-TW)", "zh-TW", "zhtw", true}},
+        // Codes the table lacks go to the service as typed, with the built catalogue's suffix rule.
+        TargetCase{"UnlistedCode", "it", {"it", "it", "it", false}},
+        TargetCase{"UnlistedCodeWithRegion", "pt-BR", {"pt-BR", "pt-BR", "ptbr", false}},
+        TargetCase{"UnlistedThreeLetterCodeWithScript",
+                   "mni-Mtei",
+                   {"mni-Mtei", "mni-Mtei", "mnimtei", false}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ResolveTarget, RejectsWhatIsNeitherInTheListNorShapedLikeACode) {
+  for (const char* spec : {"", "Klingon!", "x", "abcd", "english language", "zh_CN", "zh-", "-vi",
+                           "vi-toolongpart", "vi (vi)"}) {
+    EXPECT_THROW(resolve_target(fallback_target_languages(), spec), UsageError) << spec;
+  }
+}
+
+TEST(ResolveTarget, UsesTheCataloguesOwnCodeAndSuffix) {
+  // A catalogue built from the service gives zh-CN the suffix "zhcn".
+  TargetCatalogue built(
+      {{"Chinese (Simplified) (zh-CN)", "zh-CN", "zhcn"}, {"Vietnamese (vi)", "vi", "vi"}});
+  EXPECT_EQ(resolve_target(built, "zh-cn"),
+            (ResolvedTarget{"Chinese (Simplified) (zh-CN)", "zh-CN", "zhcn", true}));
+  // With an empty catalogue every well-formed code is unlisted.
+  EXPECT_EQ(resolve_target(TargetCatalogue(), "vi"), (ResolvedTarget{"vi", "vi", "vi", false}));
+}
+
+TEST(DefaultOutputPath, FollowsTheWindowForSrtAndAppendsOtherwise) {
+  const TargetCatalogue cat = fallback_target_languages();
+  struct Case {
+    const char* input;
+    const char* suffix;
+    const char* output;
+  };
+  for (const Case& c : {Case{"subs/movie.srt", "ja", "subs/movie_ja.srt"},
+                        Case{"subs/movie_en.srt", "vi", "subs/movie_vi.srt"},
+                        Case{"subs/Movie.SRT", "fr", "subs/Movie_fr.SRT"},
+                        Case{"subs/movie_vi.srt", "vi", "subs/movie_vi.srt"},  // refused later
+                        Case{"subs/movie.txt", "vi", "subs/movie.txt_vi.srt"},
+                        Case{"subs/movie", "zh", "subs/movie_zh.srt"},
+                        Case{"subs/movie.srt.bak", "ko", "subs/movie.srt.bak_ko.srt"}}) {
+    EXPECT_EQ(default_output_path(c.input, c.suffix, cat), c.output) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace kotrel::cli

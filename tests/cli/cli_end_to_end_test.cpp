@@ -1,0 +1,132 @@
+// The real kotrel-srt-translate executable, spawned with KOTREL_TRANSLATE_ENDPOINT pointing at the
+// fake translation server on 127.0.0.1: main's wiring, the Google client, exit statuses, streams.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#if defined(KOTREL_CLI_EXE) && defined(KOTREL_WITH_TRANSLATOR)
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "support/fake_server.hpp"
+#include "support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace kotrel {
+namespace {
+
+using test::FakeServer;
+using test::TempDir;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the executable with `args`, its standard output and error captured in files, and the
+// KOTREL_ variables of this process replaced by `endpoint`.
+Result run_executable(const TempDir& dir, const std::string& endpoint,
+                      const std::vector<std::string>& args) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "KOTREL_", 7) != 0) env.emplace_back(*e);
+  env.push_back("KOTREL_TRANSLATE_ENDPOINT=" + endpoint);
+
+  std::vector<std::string> argv_strings{KOTREL_CLI_EXE};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  auto pointers = [](std::vector<std::string>& v) {
+    std::vector<char*> p;
+    for (auto& s : v) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+  };
+  std::vector<char*> argv = pointers(argv_strings);
+  std::vector<char*> envp = pointers(env);
+
+  const std::string out_file = dir.file("stdout.txt");
+  const std::string err_file = dir.file("stderr.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, KOTREL_CLI_EXE, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  Result result;
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << KOTREL_CLI_EXE << ": " << std::strerror(rc);
+    return result;
+  }
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.out = dir.read(out_file);
+  result.err = dir.read(err_file);
+  return result;
+}
+
+std::string cue(int n, const std::string& text) {
+  return std::to_string(n) + "\n00:00:0" + std::to_string(n) + ",000 --> 00:00:0" +
+         std::to_string(n) + ",900\n" + text + "\n";
+}
+
+TEST(CliEndToEnd, TranslatesSeveralFilesThroughTheRealClientAndReportsTheOneThatFailed) {
+  TempDir dir;
+  FakeServer server;
+  const std::string ep1 = dir.write("ep1.srt", cue(1, "Hello there") + "\n" + cue(2, "Good bye"));
+  const std::string ep2 = dir.write("ep2.srt", cue(1, "bad \xff byte"));
+  const std::string ep3 = dir.write("ep3_en.srt", cue(1, "Ten past 2021"));
+
+  Result r = run_executable(dir, server.base_url(),
+                            {"--pause-ms", "0", "-q", "--num4", "-t", "ja", ep1, ep2, ep3});
+
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, dir.file("ep1_ja.srt") + "\n" + dir.file("ep3_ja.srt") + "\n");
+  EXPECT_EQ(dir.read("ep1_ja.srt"), cue(1, FakeServer::translate("ja", "Hello there")) + "\n" +
+                                        cue(2, FakeServer::translate("ja", "Good bye")));
+  // The fake answers "ja:TEN PAST 2021"; --num4 then reads the year out.
+  EXPECT_EQ(dir.read("ep3_ja.srt"), cue(1, "ja:TEN PAST hai nghìn không trăm hai mươi mốt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ep2_ja.srt")));
+  EXPECT_THAT(r.err, HasSubstr("kotrel-srt-translate: " + ep2 + ": "));
+  EXPECT_THAT(r.err, HasSubstr("kotrel-srt-translate: 1 of 3 files failed: " + ep2 + "\n"));
+  // Standard error is a file here: no per-block lines and no bar.
+  EXPECT_THAT(r.err, Not(HasSubstr("[1/2]")));
+  EXPECT_THAT(r.err, Not(HasSubstr("\r")));
+  EXPECT_GT(server.request_count(), 0u);
+  for (const auto& req : server.requests())
+    EXPECT_THAT(req.values("tl"), ::testing::Each("ja")) << req.target;
+}
+
+TEST(CliEndToEnd, AUsageErrorExitsWith2BeforeAnyRequest) {
+  TempDir dir;
+  FakeServer server;
+  const std::string in = dir.write("movie_vi.srt", cue(1, "Hello"));
+  Result r = run_executable(dir, server.base_url(), {in});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("is the input file itself"));
+  EXPECT_THAT(r.err, HasSubstr("Try 'kotrel-srt-translate --help'"));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(dir.read(in), cue(1, "Hello"));
+  EXPECT_EQ(server.request_count(), 0u);
+
+  r = run_executable(dir, server.base_url(), {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("kotrel-srt-translate ") + KOTREL_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace kotrel
+
+#endif

@@ -1,0 +1,262 @@
+// The whole command in-process: exit statuses, messages, batch runs, output names, the catalogue
+// listing and the quiet/progress-bar output, through the scripted translation client.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "cli/cli.hpp"
+#include "engine/target_languages.hpp"
+#include "support/fake_client.hpp"
+#include "support/temp_dir.hpp"
+
+namespace kotrel::cli {
+namespace {
+
+using test::FakeProvider;
+using test::TempDir;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+const std::string HINT = "Try 'kotrel-srt-translate --help' for more information.\n";
+
+std::string cue(int n, const std::string& text) {
+  return std::to_string(n) + "\n00:00:0" + std::to_string(n) + ",000 --> 00:00:0" +
+         std::to_string(n) + ",900\n" + text + "\n";
+}
+
+class CliRun : public ::testing::Test {
+ protected:
+  // Runs the command with the batch pause switched off unless the arguments set one.
+  int run(std::vector<std::string> args, CliContext context = {}) {
+    args.insert(args.begin(), {"--pause-ms", "0"});
+    out.str("");
+    err.str("");
+    return run_cli(args, provider, out, err, context);
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+
+  TempDir dir;
+  FakeProvider provider;
+  std::ostringstream out, err;
+};
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;  // "@/" stands for the temp folder, here and in the message
+  std::string message;            // the whole first line, after the program name
+};
+
+class UsageErrors : public CliRun, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrors, ExitWithStatus2AMessageAndTheHintAndTranslateNothing) {
+  dir.write("a.srt", cue(1, "Hello"));
+  dir.write("b.srt", cue(1, "Bye"));
+  std::filesystem::create_directory(dir.file("folder.srt"));
+  auto expand = [&](std::string s) {
+    for (auto at = s.find("@/"); at != std::string::npos; at = s.find("@/", at + 1))
+      s.replace(at, 1, dir.path().string());
+    return s;
+  };
+  std::vector<std::string> args;
+  for (const auto& a : GetParam().args) args.push_back(expand(a));
+
+  EXPECT_EQ(run(args), EXIT_USAGE);
+  EXPECT_EQ(err.str(), "kotrel-srt-translate: " + expand(GetParam().message) + "\n" + HINT);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_TRUE(provider.script().created.empty());
+  EXPECT_FALSE(exists("a_vi.srt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrors,
+    ::testing::Values(
+        UsageCase{"UnknownOption", {"--frobnicate", "@/a.srt"}, "unknown option '--frobnicate'"},
+        UsageCase{"OutputWithSeveralInputs",
+                  {"-o", "@/x.srt", "@/a.srt", "@/b.srt"},
+                  "-o/--output needs a single input file (2 given)"},
+        UsageCase{"UnknownTarget",
+                  {"-t", "Klingon!", "@/a.srt"},
+                  "unknown target language 'Klingon!' (see --list-languages)"},
+        UsageCase{"MissingInput", {"@/a.srt", "@/nope.srt"}, "cannot find input file '@/nope.srt'"},
+        UsageCase{
+            "FolderAsInput", {"@/folder.srt"}, "'@/folder.srt' is a folder, not a subtitle file"},
+        UsageCase{"EmptyTarget", {"--target=", "@/a.srt"}, "the target language is empty"},
+        UsageCase{
+            "SameInputTwice", {"@/a.srt", "@/./a.srt"}, "'@/./a.srt' is given more than once"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CliRun, RefusesADefaultOutputThatIsAnInputButLetsAnExplicitOneReplaceIt) {
+  const std::string input = dir.write("movie_vi.srt", cue(1, "Hello"));
+  EXPECT_EQ(run({input}), EXIT_USAGE);
+  EXPECT_EQ(err.str(), "kotrel-srt-translate: the default output name for '" + input +
+                           "' is the input file itself; choose another with -o (or give -o '" +
+                           input + "' to replace it)\n" + HINT);
+  EXPECT_EQ(dir.read(input), cue(1, "Hello"));
+
+  EXPECT_EQ(run({"-o", input, input}), EXIT_ALL_WRITTEN) << err.str();
+  EXPECT_EQ(dir.read(input), cue(1, "vi:Hello"));
+}
+
+TEST_F(CliRun, RefusesOutputsThatWouldOverwriteAnotherInputOrEachOther) {
+  const std::string a = dir.write("a.srt", cue(1, "A"));
+  const std::string a_vi = dir.write("a_vi.srt", cue(1, "old"));
+  const std::string a_en = dir.write("a_en.srt", cue(1, "B"));
+
+  EXPECT_EQ(run({a, a_vi}), EXIT_USAGE);
+  EXPECT_THAT(err.str(), HasSubstr("the output for '" + a + "' would overwrite the input '" + a_vi +
+                                   "'; translate them in separate runs\n"));
+
+  EXPECT_EQ(run({"-t", "ja", a, a_en, dir.file("a.srt")}), EXIT_USAGE);
+  EXPECT_THAT(err.str(), HasSubstr("is given more than once"));
+
+  EXPECT_EQ(run({"-t", "ja", a, a_en}), EXIT_USAGE);
+  EXPECT_THAT(err.str(), HasSubstr("'" + a + "' and '" + a_en + "' would both be written to '" +
+                                   dir.file("a_ja.srt") + "'"));
+  EXPECT_THAT(err.str(), ::testing::EndsWith(HINT));
+  EXPECT_TRUE(provider.script().created.empty());
+  EXPECT_EQ(dir.read(a_vi), cue(1, "old"));
+}
+
+TEST_F(CliRun, TranslatesEveryFileInTurnAndGoesOnAfterAFailure) {
+  const std::string ep1 = dir.write("ep1.srt", cue(1, "One") + "\n" + cue(2, "Two"));
+  const std::string ep2 = dir.write("ep2.srt", cue(1, "Broken"));
+  const std::string ep3 = dir.write("sub/ep3.srt", cue(1, "Three"));
+  provider.script().failing_texts = {"Broken"};
+  provider.script().languages = LanguageList{{"Japanese", "ja"}, {"Vietnamese", "vi"}};
+
+  EXPECT_EQ(run({"-t", "Japanese (ja)", ep1, ep2, ep3}), EXIT_JOB_FAILED);
+
+  EXPECT_EQ(dir.read("ep1_ja.srt"), cue(1, "ja:One") + "\n" + cue(2, "ja:Two"));
+  EXPECT_FALSE(exists("ep2_ja.srt"));
+  EXPECT_EQ(dir.read("sub/ep3_ja.srt"), cue(1, "ja:Three"));
+  // Standard output lists exactly the files written, for scripts.
+  EXPECT_EQ(out.str(), dir.file("ep1_ja.srt") + "\n" + dir.file("sub/ep3_ja.srt") + "\n");
+
+  const std::string log = err.str();
+  EXPECT_THAT(log,
+              HasSubstr("Input : " + ep1 + "\nOutput: " + dir.file("ep1_ja.srt") +
+                        "\nTarget Language: Japanese (ja) (code: 'ja')\n" + std::string(60, '-') +
+                        "\nProcessing total: 2 subtitle blocks...\n[1/2] One -> ja:One\n"));
+  EXPECT_THAT(log, HasSubstr("DONE! Saved subtitle at: " + dir.file("sub/ep3_ja.srt") + "\n"));
+  EXPECT_THAT(
+      log, HasSubstr("\nkotrel-srt-translate: " + ep2 + ": No subtitle text could be translated."));
+  EXPECT_THAT(log, ::testing::EndsWith("kotrel-srt-translate: 1 of 3 files failed: " + ep2 + "\n"));
+  // In file order, each through its own job.
+  EXPECT_LT(log.find(ep1), log.find(ep2));
+  EXPECT_LT(log.find("Input : " + ep2), log.find("Input : " + ep3));
+  EXPECT_EQ(provider.script().created.size(), 3u);
+}
+
+TEST_F(CliRun, PassesTheTextRulesToTheJob) {
+  provider.script().translate = [](const std::string&, const std::string& t) { return t; };
+  const std::string in = dir.write("a.srt", cue(1, "Năm 2021   có 25 ngày"));
+  EXPECT_EQ(run({"--num4", "--clean", in}), EXIT_ALL_WRITTEN) << err.str();
+  EXPECT_EQ(dir.read("a_vi.srt"), cue(1, "Năm hai nghìn không trăm hai mươi mốt có 25 ngày"));
+}
+
+TEST_F(CliRun, SendsAnUnlistedCodeWithAWarning) {
+  const std::string in = dir.write("a.srt", cue(1, "Hello"));
+  EXPECT_EQ(run({"-t", "pt-BR", in}), EXIT_ALL_WRITTEN);
+  EXPECT_THAT(err.str(),
+              StartsWith("kotrel-srt-translate: warning: 'pt-BR' is not in the target-language "
+                         "list; passing it to the translation service as given\n"));
+  EXPECT_EQ(dir.read("a_ptbr.srt"), cue(1, "pt-BR:Hello"));
+  ASSERT_EQ(provider.script().created.size(), 1u);
+  EXPECT_EQ(provider.script().created[0].second, "pt-BR");
+}
+
+TEST_F(CliRun, FailsWithoutATranslationClient) {
+  provider.script().available = false;
+  const std::string in = dir.write("a.srt", cue(1, "Hello"));
+  EXPECT_EQ(run({in}), EXIT_JOB_FAILED);
+  EXPECT_EQ(err.str(),
+            "kotrel-srt-translate: the translation client is not available in this build; "
+            "nothing was translated\n");
+  EXPECT_FALSE(exists("a_vi.srt"));
+}
+
+TEST_F(CliRun, ListsTheCatalogueAsTheWindowBuildsIt) {
+  provider.script().languages =
+      LanguageList{{"vietnamese", "vi"}, {"chinese (simplified)", "zh-CN"}, {"English", "en"}};
+  EXPECT_EQ(run({"--list-languages"}), EXIT_ALL_WRITTEN);
+  EXPECT_EQ(out.str(),
+            "Chinese (Simplified) (zh-CN)\tzh-CN\tzhcn\n"
+            "English (en)\ten\ten\n"
+            "Vietnamese (vi)\tvi\tvi\n");
+  EXPECT_EQ(err.str(), "");
+
+  // Without a client: the built-in table, in its own order.
+  provider.script().available = false;
+  EXPECT_EQ(run({"--list-languages"}), EXIT_ALL_WRITTEN);
+  std::string expected;
+  const TargetCatalogue fallback = fallback_target_languages();
+  for (const auto& e : fallback.entries())
+    expected += e.label + "\t" + e.code + "\t" + e.suffix + "\n";
+  EXPECT_EQ(out.str(), expected);
+  EXPECT_THAT(out.str(), StartsWith("Vietnamese (vi)\tvi\tvi\nEnglish (en)\ten\ten\n"));
+}
+
+TEST_F(CliRun, HelpAndVersionGoToStandardOutput) {
+  EXPECT_EQ(run({"--help"}), EXIT_ALL_WRITTEN);
+  EXPECT_THAT(out.str(),
+              StartsWith("Usage: kotrel-srt-translate [options] INPUT.srt [INPUT.srt ...]\n"));
+  EXPECT_THAT(out.str(), HasSubstr("--list-languages"));
+  EXPECT_EQ(run({"--version"}), EXIT_ALL_WRITTEN);
+  EXPECT_EQ(out.str(), std::string("kotrel-srt-translate ") + KOTREL_VERSION + "\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+// 21 cues: the second batch call fails, so the job logs a warning while a bar would be showing.
+class CliQuiet : public CliRun {
+ protected:
+  void SetUp() override {
+    std::string text;
+    for (int i = 1; i <= 21; ++i)
+      text += cue(i, i == 21 ? "Last" : "Line " + std::to_string(i)) + "\n";
+    in = dir.write("a.srt", text);
+    provider.script().failing_texts = {"Last"};
+  }
+  std::string in;
+  const CliContext terminal{true, [] { return std::chrono::steady_clock::time_point{}; }};
+};
+
+TEST_F(CliQuiet, QuietWithoutATerminalDropsOnlyTheBlockLines) {
+  EXPECT_EQ(run({"-q", in}), EXIT_ALL_WRITTEN);
+  const std::string log = err.str();
+  EXPECT_THAT(log, HasSubstr("Processing total: 21 subtitle blocks...\nBatch translate warning ("));
+  EXPECT_THAT(log, HasSubstr("DONE! Saved subtitle at: "));
+  EXPECT_THAT(log, Not(HasSubstr("[1/21]")));
+  EXPECT_THAT(log, Not(HasSubstr("\r")));
+}
+
+TEST_F(CliQuiet, TerminalWithoutQuietKeepsTheBlockLinesAndDrawsNoBar) {
+  EXPECT_EQ(run({in}, terminal), EXIT_ALL_WRITTEN);
+  EXPECT_THAT(err.str(), HasSubstr("[20/21] Line 20 -> vi:Line 20\nBatch translate warning ("));
+  EXPECT_THAT(err.str(), HasSubstr("[21/21] Last -> Last\n"));
+  EXPECT_THAT(err.str(), Not(HasSubstr("\r")));
+}
+
+TEST_F(CliQuiet, QuietOnATerminalShowsABarThatMakesWayForOtherLines) {
+  EXPECT_EQ(run({"-q", in}, terminal), EXIT_ALL_WRITTEN);
+  const std::string log = err.str();
+  EXPECT_THAT(log, Not(HasSubstr("] Line 1 -> ")));
+  const std::string bar20 = "[" + std::string(28, '#') + "..]  95% (20/21) 0:00";
+  const std::string bar21 = "[" + std::string(30, '#') + "] 100% (21/21) 0:00";
+  // The unfinished bar is erased for the warning and drawn again below it.
+  EXPECT_THAT(log, HasSubstr("\r" + bar20 + "\r" + std::string(bar20.size(), ' ') +
+                             "\rBatch translate warning ("));
+  EXPECT_THAT(log, HasSubstr("falling back to line-by-line...\n\r" + bar20 + "\r" + bar21 + "\n"));
+  // The finished bar stays above the closing lines.
+  EXPECT_THAT(
+      log, HasSubstr("\r" + bar21 + "\nWarning: 1 of 21 subtitle blocks could not be translated"));
+  EXPECT_THAT(log, HasSubstr(std::string(60, '-') +
+                             "\nDONE! Saved subtitle at: " + dir.file("a_vi.srt") + "\n"));
+  EXPECT_THAT(dir.read("a_vi.srt"), StartsWith(cue(1, "vi:Line 1")));
+}
+
+}  // namespace
+}  // namespace kotrel::cli
