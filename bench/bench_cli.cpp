@@ -12,6 +12,7 @@
 
 #include "cli/cli.hpp"
 #include "engine/translation_client.hpp"
+#include "support/instant_client.hpp"
 
 #if defined(KOTREL_WITH_TRANSLATOR) && __has_include("support/fake_server.hpp")
 #define KOTREL_BENCH_FAKE_SERVER 1
@@ -22,27 +23,6 @@
 namespace {
 
 using namespace kotrel;
-
-// Answers at once, so the figures show the command's own cost, not the service's.
-class InstantClient : public TranslationClient {
- public:
-  LanguageList list_languages() override { return {{"Vietnamese", "vi"}, {"English", "en"}}; }
-  std::vector<std::string> translate_list(const std::vector<std::string>& texts) override {
-    return texts;
-  }
-  std::string translate_text(const std::string& text) override { return text; }
-};
-
-class InstantProvider : public TranslationClientProvider {
- public:
-  bool available() const override { return true; }
-  std::unique_ptr<TranslationClient> create_default() const override {
-    return std::make_unique<InstantClient>();
-  }
-  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&) const override {
-    return std::make_unique<InstantClient>();
-  }
-};
 
 class DiscardBuf : public std::streambuf {
  protected:
@@ -123,10 +103,10 @@ void large_file(benchmark::State& state, const TranslationClientProvider& provid
 }
 
 void BM_CliManyFiles(benchmark::State& state) {
-  many_files(state, InstantProvider());
+  many_files(state, test::InstantProvider());
 }
 void BM_CliLargeFile(benchmark::State& state) {
-  large_file(state, InstantProvider());
+  large_file(state, test::InstantProvider());
 }
 BENCHMARK(BM_CliManyFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CliLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,28 +8,11 @@
 
 #include "engine/srt_job.hpp"
 #include "engine/translation_client.hpp"
+#include "support/instant_client.hpp"
 
 namespace {
 
 using namespace kotrel;
-
-class IdentityClient : public TranslationClient {
- public:
-  LanguageList list_languages() override { return {}; }
-  std::vector<std::string> translate_list(const std::vector<std::string>& texts) override { return texts; }
-  std::string translate_text(const std::string& text) override { return text; }
-};
-
-class IdentityProvider : public TranslationClientProvider {
- public:
-  bool available() const override { return true; }
-  std::unique_ptr<TranslationClient> create_default() const override {
-    return std::make_unique<IdentityClient>();
-  }
-  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&) const override {
-    return std::make_unique<IdentityClient>();
-  }
-};
 
 class DiscardingReporter : public JobReporter {
  public:
@@ -66,31 +49,14 @@ std::string make_srt(int cues) {
   return out;
 }
 
-// Peak resident set (kB) since the last reset_peak_rss(); Linux only.
-long peak_rss_kb() {
+// A "VmHWM:" (peak since the last reset_peak_rss()) or "VmRSS:" figure of this process, in kB.
+long status_kb(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      long kb = 0;
-      status >> kb;
-      return kb;
-    }
-  }
-  return 0;
-}
-
-long current_rss_kb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      long kb = 0;
-      status >> kb;
-      return kb;
-    }
-  }
-  return 0;
+  long kb = 0;
+  while (status >> key)
+    if (key == field && status >> kb) break;
+  return kb;
 }
 
 void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -103,9 +69,9 @@ void BM_RunTask(benchmark::State& state) {
   const std::string content = make_srt(static_cast<int>(state.range(0)));
   std::ofstream(in, std::ios::binary) << content;
 
-  IdentityProvider provider;
+  test::InstantProvider provider;
   reset_peak_rss();
-  const long rss_before = current_rss_kb();
+  const long rss_before = status_kb("VmRSS:");
   for (auto _ : state) {
     DiscardingReporter reporter;
     run_task(in, out, "vi", JobOptions{true, true, true, true}, reporter, provider,
@@ -116,7 +82,7 @@ void BM_RunTask(benchmark::State& state) {
   state.counters["input_MB"] = static_cast<double>(content.size()) / 1e6;
   // How far the job's peak resident set rose above what the process held before, per input byte.
   state.counters["peak_growth_x_input"] =
-      static_cast<double>(peak_rss_kb() - rss_before) * 1024.0 / static_cast<double>(content.size());
+      static_cast<double>(status_kb("VmHWM:") - rss_before) * 1024.0 / static_cast<double>(content.size());
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RunTask)->Arg(50000)->Unit(benchmark::kMillisecond);

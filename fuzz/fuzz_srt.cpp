@@ -13,6 +13,7 @@
 #include "engine/srt_job.hpp"
 #include "engine/translation_client.hpp"
 #include "engine/unicode_text.hpp"
+#include "support/instant_client.hpp"
 
 using namespace kotrel;
 
@@ -21,24 +22,6 @@ namespace {
 void check(bool ok) {
   if (!ok) std::abort();
 }
-
-class IdentityClient : public TranslationClient {
- public:
-  LanguageList list_languages() override { return {}; }
-  std::vector<std::string> translate_list(const std::vector<std::string>& t) override { return t; }
-  std::string translate_text(const std::string& t) override { return t; }
-};
-
-class IdentityProvider : public TranslationClientProvider {
- public:
-  bool available() const override { return true; }
-  std::unique_ptr<TranslationClient> create_default() const override {
-    return std::make_unique<IdentityClient>();
-  }
-  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&) const override {
-    return std::make_unique<IdentityClient>();
-  }
-};
 
 struct Outcome : JobReporter {
   void log_cb(const std::string& m) override { check(is_valid_utf8(m)); check(!finished); }
@@ -70,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove(out);
   { std::ofstream(in, std::ios::binary) << input; }
 
-  static IdentityProvider provider;
+  static test::InstantProvider provider;
   Outcome outcome;
   run_task(in, out, "vi", JobOptions{true, true, true, true}, outcome, provider,
            std::chrono::milliseconds(0));
