@@ -66,8 +66,8 @@ std::chrono::milliseconds parse_pause(const std::string& value) {
                    "' (a whole number of milliseconds, 0 to " + std::to_string(MAX_PAUSE_MS) + ")");
 }
 
-void apply_option(CliOptions& options, const OptionSpec& spec, const std::string& value) {
-  switch (spec.id) {
+void apply_option(CliOptions& options, const OptionSpec& definition, const std::string& value) {
+  switch (definition.id) {
     case Opt::target:
       options.target = value;
       break;
@@ -272,25 +272,25 @@ CliOptions parse_args(const std::vector<std::string>& args) {
     if (arg[1] == '-') {
       const std::size_t eq = arg.find('=');
       const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      const OptionSpec* spec = find_long(name);
-      if (!spec) throw UsageError("unknown option '--" + name + "'");
+      const OptionSpec* definition = find_long(name);
+      if (!definition) throw UsageError("unknown option '--" + name + "'");
       std::string value;
       if (eq != std::string::npos) {
-        if (!spec->takes_value) throw UsageError("option '--" + name + "' takes no value");
+        if (!definition->takes_value) throw UsageError("option '--" + name + "' takes no value");
         value = arg.substr(eq + 1);
-      } else if (spec->takes_value) {
+      } else if (definition->takes_value) {
         if (i + 1 >= args.size()) throw UsageError("option '--" + name + "' needs a value");
         value = args[++i];
       }
-      apply_option(options, *spec, value);
+      apply_option(options, *definition, value);
       continue;
     }
     // A cluster of short options ("-qt vi", "-tvi").
     for (std::size_t j = 1; j < arg.size(); ++j) {
-      const OptionSpec* spec = find_short(arg[j]);
-      if (!spec) throw UsageError(std::string("unknown option '-") + arg[j] + "'");
-      if (!spec->takes_value) {
-        apply_option(options, *spec, "");
+      const OptionSpec* definition = find_short(arg[j]);
+      if (!definition) throw UsageError(std::string("unknown option '-") + arg[j] + "'");
+      if (!definition->takes_value) {
+        apply_option(options, *definition, "");
         continue;
       }
       std::string value;
@@ -300,7 +300,7 @@ CliOptions parse_args(const std::vector<std::string>& args) {
         value = args[++i];
       else
         throw UsageError(std::string("option '-") + arg[j] + "' needs a value");
-      apply_option(options, *spec, value);
+      apply_option(options, *definition, value);
       break;
     }
   }
@@ -328,21 +328,21 @@ bool looks_like_service_code(std::string_view text) {
   return true;
 }
 
-ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view spec) {
-  if (spec.empty()) throw UsageError("the target language is empty");
+ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view definition) {
+  if (definition.empty()) throw UsageError("the target language is empty");
   auto found = [](const CatalogueEntry& e) {
     return ResolvedTarget{e.label, e.code, e.suffix, true};
   };
 
-  if (const CatalogueEntry* e = catalogue.find(spec)) return found(*e);
+  if (const CatalogueEntry* e = catalogue.find(definition)) return found(*e);
   for (const auto& e : catalogue.entries())
-    if (e.code == spec) return found(e);
-  const std::string lower_spec = ascii_lower(spec);
+    if (e.code == definition) return found(e);
+  const std::string lower_spec = ascii_lower(definition);
   for (const auto& e : catalogue.entries())
     if (ascii_lower(e.code) == lower_spec) return found(e);
   // "japanese" or "vietnamese (vi)": a label or its language name in any letter case.
-  if (is_valid_utf8(spec)) {
-    const std::string folded = to_lower(spec);
+  if (is_valid_utf8(definition)) {
+    const std::string folded = to_lower(definition);
     for (const auto& e : catalogue.entries()) {
       const std::string label = to_lower(e.label);
       const std::string code_part = " (" + to_lower(e.code) + ")";
@@ -353,13 +353,13 @@ ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view
   }
 
   // The service knows more languages than any fixed list; let a well-formed code through.
-  if (looks_like_service_code(spec)) {
+  if (looks_like_service_code(definition)) {
     std::string suffix;
-    for (char c : spec)
+    for (char c : definition)
       if (c != '-') suffix += c;
-    return ResolvedTarget{std::string(spec), std::string(spec), ascii_lower(suffix), false};
+    return ResolvedTarget{std::string(definition), std::string(definition), ascii_lower(suffix), false};
   }
-  throw UsageError("unknown target language '" + std::string(spec) + "' (see --list-languages)");
+  throw UsageError("unknown target language '" + std::string(definition) + "' (see --list-languages)");
 }
 
 std::string default_output_path(const std::string& input, std::string_view suffix,
