@@ -328,21 +328,21 @@ bool looks_like_service_code(std::string_view text) {
   return true;
 }
 
-ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view definition) {
-  if (definition.empty()) throw UsageError("the target language is empty");
+ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view requested) {
+  if (requested.empty()) throw UsageError("the target language is empty");
   auto found = [](const CatalogueEntry& e) {
     return ResolvedTarget{e.label, e.code, e.suffix, true};
   };
 
-  if (const CatalogueEntry* e = catalogue.find(definition)) return found(*e);
+  if (const CatalogueEntry* e = catalogue.find(requested)) return found(*e);
   for (const auto& e : catalogue.entries())
-    if (e.code == definition) return found(e);
-  const std::string lower_spec = ascii_lower(definition);
+    if (e.code == requested) return found(e);
+  const std::string lower_requested = ascii_lower(requested);
   for (const auto& e : catalogue.entries())
-    if (ascii_lower(e.code) == lower_spec) return found(e);
+    if (ascii_lower(e.code) == lower_requested) return found(e);
   // "japanese" or "vietnamese (vi)": a label or its language name in any letter case.
-  if (is_valid_utf8(definition)) {
-    const std::string folded = to_lower(definition);
+  if (is_valid_utf8(requested)) {
+    const std::string folded = to_lower(requested);
     for (const auto& e : catalogue.entries()) {
       const std::string label = to_lower(e.label);
       const std::string code_part = " (" + to_lower(e.code) + ")";
@@ -353,13 +353,13 @@ ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view
   }
 
   // The service knows more languages than any fixed list; let a well-formed code through.
-  if (looks_like_service_code(definition)) {
+  if (looks_like_service_code(requested)) {
     std::string suffix;
-    for (char c : definition)
+    for (char c : requested)
       if (c != '-') suffix += c;
-    return ResolvedTarget{std::string(definition), std::string(definition), ascii_lower(suffix), false};
+    return ResolvedTarget{std::string(requested), std::string(requested), ascii_lower(suffix), false};
   }
-  throw UsageError("unknown target language '" + std::string(definition) + "' (see --list-languages)");
+  throw UsageError("unknown target language '" + std::string(requested) + "' (see --list-languages)");
 }
 
 std::string default_output_path(const std::string& input, std::string_view suffix,

@@ -150,14 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TargetCase {
   const char* name;
-  std::string spec;
+  std::string requested;
   ResolvedTarget expected;
 };
 
 class ResolveTarget : public ::testing::TestWithParam<TargetCase> {};
 
 TEST_P(ResolveTarget, Finds) {
-  EXPECT_EQ(resolve_target(fallback_target_languages(), GetParam().spec), GetParam().expected);
+  EXPECT_EQ(resolve_target(fallback_target_languages(), GetParam().requested), GetParam().expected);
 }
 
 const ResolvedTarget SIMPLIFIED{"Chinese (Simplified) (zh-CN)", "zh-CN", "zh", true};
@@ -184,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(ResolveTarget, RejectsWhatIsNeitherInTheListNorShapedLikeACode) {
-  for (const char* spec : {"", "Klingon!", "x", "abcd", "english language", "zh_CN", "zh-", "-vi",
+  for (const char* requested : {"", "Klingon!", "x", "abcd", "english language", "zh_CN", "zh-", "-vi",
                            "vi-toolongpart", "vi (vi)"}) {
-    EXPECT_THROW(resolve_target(fallback_target_languages(), spec), UsageError) << spec;
+    EXPECT_THROW(resolve_target(fallback_target_languages(), requested), UsageError) << requested;
   }
 }
 
