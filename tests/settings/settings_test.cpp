@@ -93,8 +93,8 @@ TEST(InitialChoices, FromSettingsFiles) {
       {"nesting within limit kept", nested(100),
        make("China", "Vietnamese (vi)", false, false, false, false)},
       {"deep nesting", nested(200000), FIRST_RUN},
-      {"file over 1 MB",
-       "{\"language\": \"China\", \"pad\": \"" + std::string(2 * 1024 * 1024, 'a') + "\"}",
+      {"50 MB file",
+       "{\"language\": \"China\", \"pad\": \"" + std::string(50 * 1024 * 1024, 'a') + "\"}",
        FIRST_RUN},
   };
   const TargetCatalogue catalogue = sample_catalogue();
