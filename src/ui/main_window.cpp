@@ -400,26 +400,35 @@ void SRTTranslatorApp::build_ui() {
   const QFont browse_font = ui_font(9, true);
   const QString browse_padding = QStringLiteral("4px 12px");
 
+  // A path row of the card: the entry, which takes the extra width, then its browse button.
+  auto add_path_row = [&](const QString& row_name, const QString& entry_name, TextVar& holder,
+                          const QString& button_name, void (SRTTranslatorApp::*browse)(),
+                          int spacing_after, QLineEdit*& entry, QPushButton*& button) {
+    auto* row = make_frame(card_frame, row_name, BG_CARD);
+    auto* row_layout = new QHBoxLayout(row);
+    row_layout->setContentsMargins(0, 0, 0, 0);
+    row_layout->setSpacing(0);
+    card_layout->addWidget(row);
+    card_layout->addSpacing(spacing_after);
+
+    entry = make_entry(row, entry_name, FG_TEXT, BG_INPUT);
+    holder.bind(entry);
+    row_layout->addWidget(entry, 1);
+    row_layout->addSpacing(12);
+    button = make_button(row, button_name, browse_font, ACCENT_CYAN, BTN_BG, BTN_HOVER,
+                         browse_padding);
+    connect(button, &QPushButton::clicked, this, [this, browse] { (this->*browse)(); });
+    row_layout->addWidget(button);
+    add_hover_effect(button, BTN_BG, BTN_HOVER);
+  };
+
   lbl_input = make_label(card_frame, QStringLiteral("lbl_input"), label_bold, FG_TEXT, BG_CARD);
   card_layout->addWidget(lbl_input, 0, Qt::AlignLeft);
   card_layout->addSpacing(5);
 
-  auto* row_input = make_frame(card_frame, QStringLiteral("row_input"), BG_CARD);
-  auto* row_input_layout = new QHBoxLayout(row_input);
-  row_input_layout->setContentsMargins(0, 0, 0, 0);
-  row_input_layout->setSpacing(0);
-  card_layout->addWidget(row_input);
-  card_layout->addSpacing(12);
-
-  entry_input = make_entry(row_input, QStringLiteral("entry_input"), FG_TEXT, BG_INPUT);
-  input_var.bind(entry_input);
-  row_input_layout->addWidget(entry_input, 1);
-  row_input_layout->addSpacing(12);
-  btn_browse_in = make_button(row_input, QStringLiteral("btn_browse_in"), browse_font, ACCENT_CYAN,
-                              BTN_BG, BTN_HOVER, browse_padding);
-  connect(btn_browse_in, &QPushButton::clicked, this, [this] { browse_input(); });
-  row_input_layout->addWidget(btn_browse_in);
-  add_hover_effect(btn_browse_in, BTN_BG, BTN_HOVER);
+  add_path_row(QStringLiteral("row_input"), QStringLiteral("entry_input"), input_var,
+               QStringLiteral("btn_browse_in"), &SRTTranslatorApp::browse_input, 12, entry_input,
+               btn_browse_in);
 
   lbl_target_lang =
       make_label(card_frame, QStringLiteral("lbl_target_lang"), label_bold, ACCENT_CYAN, BG_CARD);
@@ -444,22 +453,9 @@ void SRTTranslatorApp::build_ui() {
   card_layout->addWidget(lbl_output, 0, Qt::AlignLeft);
   card_layout->addSpacing(5);
 
-  auto* row_output = make_frame(card_frame, QStringLiteral("row_output"), BG_CARD);
-  auto* row_output_layout = new QHBoxLayout(row_output);
-  row_output_layout->setContentsMargins(0, 0, 0, 0);
-  row_output_layout->setSpacing(0);
-  card_layout->addWidget(row_output);
-  card_layout->addSpacing(14);
-
-  entry_output = make_entry(row_output, QStringLiteral("entry_output"), FG_TEXT, BG_INPUT);
-  output_var.bind(entry_output);
-  row_output_layout->addWidget(entry_output, 1);
-  row_output_layout->addSpacing(12);
-  btn_browse_out = make_button(row_output, QStringLiteral("btn_browse_out"), browse_font,
-                               ACCENT_CYAN, BTN_BG, BTN_HOVER, browse_padding);
-  connect(btn_browse_out, &QPushButton::clicked, this, [this] { browse_output(); });
-  row_output_layout->addWidget(btn_browse_out);
-  add_hover_effect(btn_browse_out, BTN_BG, BTN_HOVER);
+  add_path_row(QStringLiteral("row_output"), QStringLiteral("entry_output"), output_var,
+               QStringLiteral("btn_browse_out"), &SRTTranslatorApp::browse_output, 14, entry_output,
+               btn_browse_out);
 
   lbl_options_title = make_label(card_frame, QStringLiteral("lbl_options_title"), label_bold,
                                  ACCENT_GREEN, BG_CARD);
