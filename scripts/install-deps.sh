@@ -8,7 +8,7 @@ packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config 
           fonts-dejavu-core)
 if [[ "${1:-}" == "--runtime" ]]; then
   # Without these the emoji in the labels and the Chinese interface render as boxes.
-  packages+=(fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core)
+  packages+=(fonts-noto-color-emoji fonts-noto-cjk)
 fi
 
 missing=()
