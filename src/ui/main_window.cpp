@@ -422,18 +422,21 @@ void SRTTranslatorApp::build_ui() {
     add_hover_effect(button, BTN_BG, BTN_HOVER);
   };
 
-  lbl_input = make_label(card_frame, QStringLiteral("lbl_input"), label_bold, FG_TEXT, BG_CARD);
-  card_layout->addWidget(lbl_input, 0, Qt::AlignLeft);
-  card_layout->addSpacing(5);
+  // A title line of the card, left-aligned, with its gap to what it labels.
+  auto add_card_label = [&](const QString& name, const QString& fg, int spacing_after) {
+    QLabel* label = make_label(card_frame, name, label_bold, fg, BG_CARD);
+    card_layout->addWidget(label, 0, Qt::AlignLeft);
+    card_layout->addSpacing(spacing_after);
+    return label;
+  };
+
+  lbl_input = add_card_label(QStringLiteral("lbl_input"), FG_TEXT, 5);
 
   add_path_row(QStringLiteral("row_input"), QStringLiteral("entry_input"), input_var,
                QStringLiteral("btn_browse_in"), &SRTTranslatorApp::browse_input, 12, entry_input,
                btn_browse_in);
 
-  lbl_target_lang =
-      make_label(card_frame, QStringLiteral("lbl_target_lang"), label_bold, ACCENT_CYAN, BG_CARD);
-  card_layout->addWidget(lbl_target_lang, 0, Qt::AlignLeft);
-  card_layout->addSpacing(5);
+  lbl_target_lang = add_card_label(QStringLiteral("lbl_target_lang"), ACCENT_CYAN, 5);
 
   auto* row_target_lang = make_frame(card_frame, QStringLiteral("row_target_lang"), BG_CARD);
   auto* row_target_layout = new QHBoxLayout(row_target_lang);
@@ -449,18 +452,13 @@ void SRTTranslatorApp::build_ui() {
   connect(cb_target_lang, &QComboBox::activated, this, [this] { on_target_lang_change(); });
   row_target_layout->addWidget(cb_target_lang);
 
-  lbl_output = make_label(card_frame, QStringLiteral("lbl_output"), label_bold, FG_TEXT, BG_CARD);
-  card_layout->addWidget(lbl_output, 0, Qt::AlignLeft);
-  card_layout->addSpacing(5);
+  lbl_output = add_card_label(QStringLiteral("lbl_output"), FG_TEXT, 5);
 
   add_path_row(QStringLiteral("row_output"), QStringLiteral("entry_output"), output_var,
                QStringLiteral("btn_browse_out"), &SRTTranslatorApp::browse_output, 14, entry_output,
                btn_browse_out);
 
-  lbl_options_title = make_label(card_frame, QStringLiteral("lbl_options_title"), label_bold,
-                                 ACCENT_GREEN, BG_CARD);
-  card_layout->addWidget(lbl_options_title, 0, Qt::AlignLeft);
-  card_layout->addSpacing(6);
+  lbl_options_title = add_card_label(QStringLiteral("lbl_options_title"), ACCENT_GREEN, 6);
 
   opt_card_frame = make_frame(card_frame, QStringLiteral("opt_card_frame"), BG_OPT_CARD,
                               QStringLiteral("border: 1px ridge %1;").arg(BTN_HOVER));
