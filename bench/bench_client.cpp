@@ -19,7 +19,7 @@ using std::chrono::milliseconds;
 constexpr int CUES = 1000;
 constexpr milliseconds LATENCY{20};
 
-class CountingReporter : public JobReporter {
+class CountingReporter : public LogReporter {
  public:
   void log_cb(const std::string& m) override {
     if (m.rfind("Batch translate warning", 0) == 0) ++warnings;

@@ -14,7 +14,7 @@ namespace {
 
 using namespace kotrel;
 
-class DiscardingReporter : public JobReporter {
+class DiscardingReporter : public LogReporter {
  public:
   void log_cb(const std::string& m) override { benchmark::DoNotOptimize(m.data()); }
   void prog_cb(long long, long long) override {}
@@ -74,8 +74,7 @@ void BM_RunTask(benchmark::State& state) {
   const long rss_before = status_kb("VmRSS:");
   for (auto _ : state) {
     DiscardingReporter reporter;
-    run_task(in, out, "vi", JobOptions{true, true, true, true}, reporter, provider,
-             std::chrono::milliseconds(0));
+    run_task(in, out, "vi", JobOptions{true, true, true, true}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
     if (reporter.done != 1) state.SkipWithError(("job failed: " + reporter.error).c_str());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(content.size()));

@@ -23,7 +23,7 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-struct Outcome : JobReporter {
+struct Outcome : LogReporter {
   void log_cb(const std::string& m) override { check(is_valid_utf8(m)); check(!finished); }
   void prog_cb(long long c, long long t) override { check(c >= 1 && c <= t); check(!finished); }
   void done_cb(const std::string&) override { ++done; check(!finished); }
@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static test::InstantProvider provider;
   Outcome outcome;
-  run_task(in, out, "vi", JobOptions{true, true, true, true}, outcome, provider,
-           std::chrono::milliseconds(0));
+  run_task(in, out, "vi", JobOptions{true, true, true, true}, outcome, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   check(outcome.finished && outcome.done + outcome.errors == 1);
 
   if (is_valid_utf8(input)) {

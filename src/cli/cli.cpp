@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string HYPHEN_LINE(60, '-');
-
 enum class Opt { target, output, num4, num3, num2, clean, pause, list, quiet, help, version };
 
 struct OptionSpec {
@@ -118,19 +116,6 @@ bool is_ascii_alnum(char c) {
   return is_ascii_letter(c) || (c >= '0' && c <= '9');
 }
 
-// "[12/345] ..." is the job's per-block line; every other line is about the job as a whole.
-bool is_block_line(std::string_view line) {
-  std::size_t i = 0;
-  if (i >= line.size() || line[i++] != '[') return false;
-  auto digits = [&] {
-    std::size_t start = i;
-    while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
-    return i > start;
-  };
-  if (!digits() || i >= line.size() || line[i++] != '/' || !digits()) return false;
-  return line.substr(i, 2) == "] ";
-}
-
 // The same file, however it is spelled: "a.srt", "./a.srt" and a symlink to it agree.
 std::string path_key(const std::string& path) {
   std::error_code ec;
@@ -156,8 +141,31 @@ class CliReporter : public JobReporter {
     if (bar_) bar_->start();
   }
 
-  void log_cb(const std::string& message) override {
-    if (quiet_ && is_block_line(message)) return;
+  void report(JobEvent event) override {
+    if (const auto* cue = std::get_if<job_event::CueDone>(&event)) {
+      if (!quiet_) write_line(cue_line(*cue));
+      if (bar_) bar_->update(cue->index, cue->total);
+      return;
+    }
+    format_log_lines(event, [this](const std::string& line) { show_line(line); });
+    if (std::holds_alternative<job_event::Done>(event)) {
+      succeeded_ = true;
+    } else if (const auto* failed = std::get_if<job_event::Failed>(&event)) {
+      error_ = failed->description;
+    } else if (std::holds_alternative<job_event::Cancelled>(event)) {
+      error_ = "cancelled";
+    } else if (std::holds_alternative<job_event::Finished>(event)) {
+      if (bar_) bar_->finish();
+      err_.flush();
+    }
+  }
+
+  bool succeeded() const { return succeeded_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  // A line about the job as a whole, kept clear of the progress bar.
+  void show_line(const std::string& message) {
     if (bar_ && bar_->drawn()) {
       // A finished bar stays above the closing lines; an unfinished one moves below the line.
       if (bar_->complete()) {
@@ -172,20 +180,6 @@ class CliReporter : public JobReporter {
     write_line(message);
   }
 
-  void prog_cb(long long current, long long total) override {
-    if (bar_) bar_->update(current, total);
-  }
-  void done_cb(const std::string&) override { succeeded_ = true; }
-  void error_cb(const std::string& description) override { error_ = description; }
-  void finish_cb() override {
-    if (bar_) bar_->finish();
-    err_.flush();
-  }
-
-  bool succeeded() const { return succeeded_; }
-  const std::string& error() const { return error_; }
-
- private:
   void write_line(const std::string& message) {
     std::string line;
     line.reserve(message.size() + 1);
@@ -455,12 +449,11 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const PlannedJob& job = jobs[i];
     if (i > 0) err << '\n';
-    err << "Input : " << job.input << '\n'
-        << "Output: " << job.output << '\n'
-        << "Target Language: " << target.label << " (code: '" << target.code << "')\n"
-        << HYPHEN_LINE << '\n';
+    format_header_lines(job.input, job.output, target.label, target.code,
+                        [&](const std::string& line) { err << line << '\n'; });
     reporter.begin();
-    run_task(job.input, job.output, target.code, options.rules, reporter, provider, options.pause);
+    run_task(job.input, job.output, target.code, options.rules, reporter, provider,
+             JobContext{options.pause, context.stop});
     if (reporter.succeeded()) {
       out << job.output << '\n' << std::flush;
     } else {

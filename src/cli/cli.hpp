@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,8 @@ struct CliContext {
   bool err_is_terminal = false;
   // Time source of the progress bar; steady_clock::now when empty.
   std::function<std::chrono::steady_clock::time_point()> clock;
+  // Requested when the user interrupts the command; the running job stops, nothing is written.
+  std::stop_token stop{};
 };
 
 // Runs the whole command: results (written paths, catalogue, help) on `out`, the jobs' log and

@@ -608,7 +608,8 @@ std::unique_ptr<TranslationClient> GoogleClientProvider::create_default() const 
 }
 
 std::unique_ptr<TranslationClient> GoogleClientProvider::create(const std::string& source,
-                                                                const std::string& target) const {
+                                                                const std::string& target,
+                                                                std::stop_token) const {
   if (source != "auto")
     throw TranslationError(
         "Google Translate is used with automatic detection of the source "

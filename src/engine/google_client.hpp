@@ -68,8 +68,8 @@ class GoogleClientProvider : public TranslationClientProvider {
   // Clients target English; used only to list languages.
   std::unique_ptr<TranslationClient> create_default() const override;
   // `source` must be "auto": the service always detects the source language.
-  std::unique_ptr<TranslationClient> create(const std::string& source,
-                                            const std::string& target) const override;
+  std::unique_ptr<TranslationClient> create(const std::string& source, const std::string& target,
+                                            std::stop_token stop) const override;
 
  private:
   GoogleClientOptions options_;

@@ -9,7 +9,8 @@ class UnavailableProvider : public TranslationClientProvider {
  public:
   bool available() const override { return false; }
   std::unique_ptr<TranslationClient> create_default() const override { fail(); }
-  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&) const override {
+  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&,
+                                           std::stop_token) const override {
     fail();
   }
 

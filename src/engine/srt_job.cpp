@@ -2,8 +2,8 @@
 
 #include <cstring>
 #include <exception>
-#include <thread>
 
+#include "engine/cancellation.hpp"
 #include "engine/file_io.hpp"
 #include "engine/number_rules.hpp"
 #include "engine/translation_client.hpp"
@@ -12,8 +12,6 @@
 namespace kotrel {
 
 namespace {
-
-constexpr const char* HYPHEN_LINE = "------------------------------------------------------------";
 
 bool is_whitespace_line(std::string_view line) {
   for (std::size_t pos = 0; pos < line.size();)
@@ -51,11 +49,13 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
     }
     batch_error = "the service returned " + std::to_string(result.texts.size()) +
                   " translations for " + std::to_string(texts.size()) + " texts";
+  } catch (const Cancelled&) {
+    throw;
   } catch (const std::exception& e) {
     batch_error = e.what();
   }
 
-  reporter.log_cb("Batch translate warning (" + batch_error + "), falling back to line-by-line...");
+  reporter.report(job_event::BatchFallback{batch_error});
   result.texts.clear();
   result.texts.reserve(texts.size());
   for (const auto& text : texts) {
@@ -66,6 +66,8 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
     try {
       result.texts.push_back(client.translate_text(text));
       ++result.translated;
+    } catch (const Cancelled&) {
+      throw;
     } catch (const std::exception& e) {
       result.texts.push_back(text);
       ++result.failed;
@@ -77,7 +79,7 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
 
 void run_job(const std::string& in_file, const std::string& out_file,
              const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
-             const TranslationClientProvider& provider, std::chrono::milliseconds batch_pause) {
+             const TranslationClientProvider& provider, const JobContext& context) {
   std::string raw = read_whole_file(in_file);
   if (auto bad = find_invalid_utf8(raw))
     throw JobError("'" + in_file + "' is not valid UTF-8 text (invalid byte at offset " +
@@ -88,9 +90,9 @@ void run_job(const std::string& in_file, const std::string& out_file,
   const std::size_t block_count = blocks.count();
   const long long total = static_cast<long long>(block_count);
 
-  reporter.log_cb("Processing total: " + std::to_string(total) + " subtitle blocks...");
+  reporter.report(job_event::Started{total});
 
-  std::unique_ptr<TranslationClient> client = provider.create("auto", target_code);
+  std::unique_ptr<TranslationClient> client = provider.create("auto", target_code, context.stop);
   if (!client) throw JobError("The translation client could not be created.");
 
   // One piece per batch: the whole output is never copied or regrown in one block.
@@ -104,6 +106,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
   std::vector<Cue> cues;
   std::vector<std::string> cue_texts;
   while (!blocks.done()) {
+    throw_if_stopped(context.stop);
     cues.clear();
     cue_texts.clear();
     while (cues.size() < BATCH_SIZE && !blocks.done()) {
@@ -130,18 +133,11 @@ void run_job(const std::string& in_file, const std::string& out_file,
       piece += final_text;
       ++count;
 
-      std::string line;
-      line.reserve(cue_texts[i].size() + final_text.size() + 32);
-      line.append("[").append(std::to_string(count)).append("/").append(std::to_string(total));
-      line.append("] ").append(cue_texts[i]);
-      line += " -> ";
-      line += final_text;
-      reporter.log_cb(line);
-      reporter.prog_cb(count, total);
+      reporter.report(job_event::CueDone{count, total, std::move(cue_texts[i]), std::move(final_text)});
     }
 
     piece.shrink_to_fit();  // pieces live until the write; don't keep their growth slack
-    if (batch_pause.count() > 0) std::this_thread::sleep_for(batch_pause);
+    sleep_or_cancel(context.batch_pause, context.stop);
   }
 
   // Writing a file that is entirely untranslated would pass a failure off as a result.
@@ -150,16 +146,12 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
   output.back() += '\n';
   for (std::string& piece : output) to_platform_line_ends(piece);
+  throw_if_stopped(context.stop);
   create_parent_folders(out_file);
   write_file_atomically(out_file, output);
 
   if (failed > 0)
-    reporter.log_cb("Warning: " + std::to_string(failed) + " of " + std::to_string(total) +
-                    " subtitle blocks could not be translated and were kept in the original "
-                    "language.");
-  reporter.log_cb(HYPHEN_LINE);
-  reporter.log_cb("DONE! Saved subtitle at: " + out_file);
-  reporter.done_cb(out_file);
+    reporter.report(job_event::Untranslated{static_cast<long long>(failed), total});
 }
 
 }  // namespace
@@ -241,24 +233,42 @@ Cue split_cue(std::string_view block) {
   return cue;
 }
 
+void LogReporter::report(JobEvent event) {
+  format_log_lines(event, [this](const std::string& line) { log_cb(line); });
+  if (const auto* cue = std::get_if<job_event::CueDone>(&event)) {
+    prog_cb(cue->index, cue->total);
+  } else if (const auto* done = std::get_if<job_event::Done>(&event)) {
+    done_cb(done->out_file);
+  } else if (const auto* failed = std::get_if<job_event::Failed>(&event)) {
+    error_cb(failed->description);
+  } else if (std::holds_alternative<job_event::Cancelled>(event)) {
+    cancel_cb();
+  } else if (std::holds_alternative<job_event::Finished>(event)) {
+    finish_cb();
+  }
+}
+
 void run_task(const std::string& in_file, const std::string& out_file,
               const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
-              const TranslationClientProvider& provider, std::chrono::milliseconds batch_pause) {
+              const TranslationClientProvider& provider, const JobContext& context) {
+  // The outcome is decided first and reported once: a reporter that throws on Done must not
+  // bring a Failed after it.
+  JobEvent outcome = job_event::Done{out_file};
   try {
-    run_job(in_file, out_file, target_code, opts, reporter, provider, batch_pause);
+    run_job(in_file, out_file, target_code, opts, reporter, provider, context);
+  } catch (const Cancelled&) {
+    outcome = job_event::Cancelled{};
   } catch (const std::exception& e) {
-    try {
-      reporter.error_cb(e.what());
-    } catch (...) {
-    }
+    outcome = job_event::Failed{e.what()};
   } catch (...) {
-    try {
-      reporter.error_cb("Unexpected failure of the translation job.");
-    } catch (...) {
-    }
+    outcome = job_event::Failed{"Unexpected failure of the translation job."};
   }
   try {
-    reporter.finish_cb();
+    reporter.report(std::move(outcome));
+  } catch (...) {
+  }
+  try {
+    reporter.report(job_event::Finished{});
   } catch (...) {
   }
 }

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <chrono>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/job_events.hpp"
 
 namespace kotrel {
 
@@ -19,15 +22,25 @@ struct JobOptions {
   bool clean = false;
 };
 
-// Where a job reports. Called on the job's thread; implementations must return at once.
-// Per job: exactly one of done_cb / error_cb, then finish_cb last.
+// Where a job reports: typed events (job_events.hpp), called on the job's thread. An
+// implementation returns at once; the job never waits for a front end to show anything.
 class JobReporter {
  public:
   virtual ~JobReporter() = default;
+  virtual void report(JobEvent event) = 0;
+};
+
+// A reporter that receives the job's reports as English log lines and counts: the lines come from
+// the shared formatter, so they are the same as the window's and the command line's.
+class LogReporter : public JobReporter {
+ public:
+  void report(JobEvent event) final;
+
   virtual void log_cb(const std::string& message) = 0;
   virtual void prog_cb(long long current, long long total) = 0;
   virtual void done_cb(const std::string& out_file) = 0;
   virtual void error_cb(const std::string& description) = 0;
+  virtual void cancel_cb() {}
   virtual void finish_cb() = 0;
 };
 
@@ -62,10 +75,16 @@ struct Cue {
 };
 Cue split_cue(std::string_view block);
 
-// Runs one job to its end on the calling thread. Never throws.
+// How a job runs, besides what it translates: the pause after each batch, and the token through
+// which it is asked to stop (between batches, in pauses and retries, inside a transfer).
+struct JobContext {
+  std::chrono::milliseconds batch_pause = DEFAULT_BATCH_PAUSE;
+  std::stop_token stop{};
+};
+
+// Runs one job to its end on the calling thread. Never throws. A stopped job writes nothing.
 void run_task(const std::string& in_file, const std::string& out_file,
               const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
-              const TranslationClientProvider& provider,
-              std::chrono::milliseconds batch_pause = DEFAULT_BATCH_PAUSE);
+              const TranslationClientProvider& provider, const JobContext& context = {});
 
 }  // namespace kotrel

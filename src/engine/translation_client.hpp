@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,9 +35,11 @@ class TranslationClientProvider {
   virtual bool available() const = 0;
   // A client with its own defaults, used only to list languages.
   virtual std::unique_ptr<TranslationClient> create_default() const = 0;
-  // A client translating from `source` ("auto") into `target`.
+  // A client translating from `source` ("auto") into `target`. Once `stop` is requested, its
+  // calls end early (waits and transfers included) by throwing Cancelled.
   virtual std::unique_ptr<TranslationClient> create(const std::string& source,
-                                                    const std::string& target) const = 0;
+                                                    const std::string& target,
+                                                    std::stop_token stop) const = 0;
 };
 
 // The product's provider: the Google client, or an unavailable provider when the program was

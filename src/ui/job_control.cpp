@@ -141,7 +141,7 @@ QObject* report_relay() {
 
 // Posts every report to the GUI thread, one posted event per report, in call order. Each checks
 // there whether the window still exists; reports made after it is gone are dropped.
-class WindowReporter final : public JobReporter {
+class WindowReporter final : public LogReporter {
  public:
   WindowReporter(QObject* relay, std::shared_ptr<ReportTarget> target)
       : relay_(relay), target_(std::move(target)) {}
@@ -211,7 +211,7 @@ void launch(Job job) {
       Job own = std::move(job);
       WindowReporter reporter(own.relay, std::move(own.target));
       run_task(own.in_file, own.out_file, own.target_code, own.opts, reporter, *own.provider,
-               own.batch_pause);
+               JobContext{.batch_pause = own.batch_pause});
     }
     // Last: everything the job held is released by now.
     g_running_jobs.fetch_sub(1);

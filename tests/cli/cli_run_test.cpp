@@ -221,7 +221,8 @@ class CliQuiet : public CliRun {
     provider.script().failing_texts = {"Last"};
   }
   std::string in;
-  const CliContext terminal{true, [] { return std::chrono::steady_clock::time_point{}; }};
+  const CliContext terminal{.err_is_terminal = true,
+                            .clock = [] { return std::chrono::steady_clock::time_point{}; }};
 };
 
 TEST_F(CliQuiet, QuietWithoutATerminalDropsOnlyTheBlockLines) {

@@ -14,7 +14,7 @@ TEST(DefaultProvider, AvailableOnlyWhenBuiltWithTheClient) {
 #else
   EXPECT_FALSE(provider->available());
   EXPECT_THROW(provider->create_default(), TranslationError);
-  EXPECT_THROW(provider->create("auto", "vi"), TranslationError);
+  EXPECT_THROW(provider->create("auto", "vi", {}), TranslationError);
 #endif
 }
 

@@ -50,7 +50,7 @@ TEST_P(JobNetworkFaults, OneOutcomeThenFinishAndNoPartialFile) {
   server.fail_next(c.fault, c.times);
 
   test::RecordingReporter reporter;
-  run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(o), milliseconds(0));
+  run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(o), JobContext{.batch_pause = milliseconds(0)});
 
   const auto events = reporter.events();
   ASSERT_GE(events.size(), 2u);

@@ -500,7 +500,7 @@ TEST(GoogleEndpoint, OnlyHttpAndHttpsAddressesAndPrintableKeysAreAccepted) {
     o.base_url = bad;
     EXPECT_THAT(error_of([&] { GoogleClient(o, "vi"); }), HasSubstr("KOTREL_TRANSLATE_ENDPOINT"))
         << bad;
-    EXPECT_THROW(GoogleClientProvider(o).create("auto", "vi"), TranslationError) << bad;
+    EXPECT_THROW(GoogleClientProvider(o).create("auto", "vi", {}), TranslationError) << bad;
   }
   GoogleClientOptions with_bad_key;
   with_bad_key.api_key = "AIza\r\nX-Injected: 1";
@@ -545,15 +545,15 @@ TEST_F(GoogleClientTest, DefaultProviderReadsEndpointAndKeyFromTheEnvironment) {
     ScopedEnv key(API_KEY_ENV, nullptr);
     auto provider = make_default_provider();
     EXPECT_TRUE(provider->available());
-    EXPECT_EQ(provider->create("auto", "ja")->translate_text("hi"), "ja:HI");
+    EXPECT_EQ(provider->create("auto", "ja", {})->translate_text("hi"), "ja:HI");
     EXPECT_GE(provider->create_default()->list_languages().size(), 130u);
-    EXPECT_THROW(provider->create("en", "ja"), TranslationError);
+    EXPECT_THROW(provider->create("en", "ja", {}), TranslationError);
   }
   {
     ScopedEnv endpoint(ENDPOINT_ENV, server.base_url().c_str());
     ScopedEnv key(API_KEY_ENV, KEY.c_str());
     auto provider = make_default_provider();
-    EXPECT_EQ(provider->create("auto", "ko")->translate_list({"hi"}),
+    EXPECT_EQ(provider->create("auto", "ko", {})->translate_list({"hi"}),
               std::vector<std::string>{"ko:HI"});
   }
   auto r = server.requests();
@@ -562,7 +562,7 @@ TEST_F(GoogleClientTest, DefaultProviderReadsEndpointAndKeyFromTheEnvironment) {
   EXPECT_EQ(r[1].path, "/language/translate/v2");
   {
     ScopedEnv endpoint(ENDPOINT_ENV, "ftp://127.0.0.1/");
-    EXPECT_THROW(make_default_provider()->create("auto", "vi"), TranslationError);
+    EXPECT_THROW(make_default_provider()->create("auto", "vi", {}), TranslationError);
   }
 }
 
@@ -588,7 +588,7 @@ TEST_F(GoogleClientTest, JobFallsBackToOneCallPerTextAfterAFailedBatch) {
 
   const std::string in = dir.write("in.srt", input), out = dir.file("out.srt");
   test::RecordingReporter reporter;
-  run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(options()), milliseconds(0));
+  run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(options()), JobContext{.batch_pause = milliseconds(0)});
 
   EXPECT_EQ(dir.read(out), expected);
   auto events = reporter.events();

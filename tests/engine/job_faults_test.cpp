@@ -60,7 +60,7 @@ std::string run_with_file_size_limit(const std::string& in, const std::string& o
     ::setrlimit(RLIMIT_FSIZE, &rl);
     FakeProvider provider;
     RecordingReporter reporter;
-    run_task(in, out, "vi", {}, reporter, provider, std::chrono::milliseconds(0));
+    run_task(in, out, "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
     std::string report;
     for (const auto& e : reporter.events())
       if (e.rfind("log:", 0) != 0 && e.rfind("prog:", 0) != 0) report += e + "\n";
@@ -101,8 +101,7 @@ TEST(JobFaults, OutputFolderThatCannotBeCreatedFailsCleanly) {
   dir.write("plain-file", "x");
   FakeProvider provider;
   RecordingReporter reporter;
-  run_task(in, dir.file("plain-file/sub/out.srt"), "vi", {}, reporter, provider,
-           std::chrono::milliseconds(0));
+  run_task(in, dir.file("plain-file/sub/out.srt"), "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   auto events = reporter.events();
   EXPECT_THAT(events[events.size() - 2], HasSubstr("error:Could not create folder"));
   EXPECT_EQ(events.back(), "finish");
@@ -115,7 +114,7 @@ TEST(JobFaults, BinaryInputFailsWithoutOutput) {
   const std::string in = dir.write("in.srt", bytes);
   FakeProvider provider;
   RecordingReporter reporter;
-  run_task(in, dir.file("out.srt"), "vi", {}, reporter, provider, std::chrono::milliseconds(0));
+  run_task(in, dir.file("out.srt"), "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   auto events = reporter.events();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_THAT(events[0], HasSubstr("is not valid UTF-8"));
@@ -181,7 +180,7 @@ class LargeInputs : public ::testing::Test {
 #else
     const long long before = live_bytes.load();
     peak_bytes.store(before);
-    run_task(in, dir.file("big_vi.srt"), "vi", opts, reporter, provider, std::chrono::milliseconds(0));
+    run_task(in, dir.file("big_vi.srt"), "vi", opts, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
     const long long peak = peak_bytes.load();
     EXPECT_EQ(reporter.events().front(), "done:" + dir.file("big_vi.srt"));
     return static_cast<double>(peak - before) / static_cast<double>(std::filesystem::file_size(in));

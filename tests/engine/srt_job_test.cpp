@@ -27,7 +27,7 @@ class SrtJobTest : public ::testing::Test {
   std::string run(const std::string& input, JobOptions opts = {}) {
     in_path = dir.write("in.srt", input);
     out_path = dir.file("out.srt");
-    run_task(in_path, out_path, "vi", opts, reporter, provider, std::chrono::milliseconds(0));
+    run_task(in_path, out_path, "vi", opts, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
     return std::filesystem::exists(out_path) ? dir.read(out_path) : "<none>";
   }
 
@@ -141,7 +141,8 @@ class ShortAnswerProvider : public TranslationClientProvider {
   std::unique_ptr<TranslationClient> create_default() const override {
     return std::make_unique<ShortAnswerClient>();
   }
-  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&) const override {
+  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&,
+                                           std::stop_token) const override {
     return std::make_unique<ShortAnswerClient>();
   }
 };
@@ -151,7 +152,7 @@ TEST_F(SrtJobTest, ShortResultListIsTreatedAsAFailedBatch) {
   ShortAnswerProvider short_provider;
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA\n\n2\n" + T2 + "\nB");
   out_path = dir.file("out.srt");
-  run_task(in_path, out_path, "vi", {}, reporter, short_provider, std::chrono::milliseconds(0));
+  run_task(in_path, out_path, "vi", {}, reporter, short_provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   EXPECT_EQ(dir.read(out_path), "1\n" + T1 + "\none:A\n\n2\n" + T2 + "\none:B\n");
   EXPECT_THAT(reporter.logs()[1], HasSubstr("returned 1 translations for 2 texts"));
 }
@@ -196,8 +197,7 @@ TEST_F(SrtJobTest, ClientCreationFailureEndsTheJob) {
 
 TEST_F(SrtJobTest, InputFolderFails) {
   std::filesystem::create_directory(dir.file("folder.srt"));
-  run_task(dir.file("folder.srt"), dir.file("out.srt"), "vi", {}, reporter, provider,
-           std::chrono::milliseconds(0));
+  run_task(dir.file("folder.srt"), dir.file("out.srt"), "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   auto events = reporter.events();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_THAT(events[0], HasSubstr("error:Could not read"));
@@ -207,12 +207,12 @@ TEST_F(SrtJobTest, InputFolderFails) {
 TEST_F(SrtJobTest, CreatesMissingOutputFoldersAndRelativePaths) {
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA");
   std::string nested = dir.file("a/b/c/out.srt");
-  run_task(in_path, nested, "vi", {}, reporter, provider, std::chrono::milliseconds(0));
+  run_task(in_path, nested, "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   EXPECT_EQ(dir.read(nested), "1\n" + T1 + "\nvi:A\n");
 
   auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  run_task(in_path, "bare.srt", "vi", {}, reporter, provider, std::chrono::milliseconds(0));
+  run_task(in_path, "bare.srt", "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   std::filesystem::current_path(cwd);
   EXPECT_EQ(dir.read("bare.srt"), "1\n" + T1 + "\nvi:A\n");
 }
@@ -220,7 +220,7 @@ TEST_F(SrtJobTest, CreatesMissingOutputFoldersAndRelativePaths) {
 TEST_F(SrtJobTest, OutputEqualToInputReplacesItKeepingPermissions) {
   in_path = dir.write("same.srt", "1\n" + T1 + "\nA");
   ::chmod(in_path.c_str(), 0640);
-  run_task(in_path, in_path, "vi", {}, reporter, provider, std::chrono::milliseconds(0));
+  run_task(in_path, in_path, "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   EXPECT_EQ(dir.read(in_path), "1\n" + T1 + "\nvi:A\n");
   struct stat st {};
   ASSERT_EQ(::stat(in_path.c_str(), &st), 0);
@@ -235,7 +235,7 @@ TEST_F(SrtJobTest, SymlinkedOutputReplacesTheTargetAndKeepsTheLink) {
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA");
   std::string real = dir.write("real.srt", "old");
   std::filesystem::create_symlink(real, dir.file("link.srt"));
-  run_task(in_path, dir.file("link.srt"), "vi", {}, reporter, provider, std::chrono::milliseconds(0));
+  run_task(in_path, dir.file("link.srt"), "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.srt")));
   EXPECT_EQ(dir.read(real), "1\n" + T1 + "\nvi:A\n");
 }
@@ -243,7 +243,7 @@ TEST_F(SrtJobTest, SymlinkedOutputReplacesTheTargetAndKeepsTheLink) {
 TEST_F(SrtJobTest, OutputThatIsAFolderFailsAndLeavesNoTemporaryFile) {
   std::filesystem::create_directory(dir.file("taken"));
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA");
-  run_task(in_path, dir.file("taken"), "vi", {}, reporter, provider, std::chrono::milliseconds(0));
+  run_task(in_path, dir.file("taken"), "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   auto events = reporter.events();
   EXPECT_THAT(events[events.size() - 2], HasSubstr("error:Could not write"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),

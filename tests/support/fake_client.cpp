@@ -55,7 +55,8 @@ std::unique_ptr<TranslationClient> FakeProvider::create_default() const {
 }
 
 std::unique_ptr<TranslationClient> FakeProvider::create(const std::string& source,
-                                                        const std::string& target) const {
+                                                        const std::string& target,
+                                                        std::stop_token) const {
   {
     std::lock_guard lock(script_->mutex);
     script_->created.emplace_back(source, target);
@@ -74,6 +75,7 @@ void RecordingReporter::prog_cb(long long current, long long total) {
 }
 void RecordingReporter::done_cb(const std::string& out_file) { add("done:" + out_file); }
 void RecordingReporter::error_cb(const std::string& description) { add("error:" + description); }
+void RecordingReporter::cancel_cb() { add("cancelled"); }
 void RecordingReporter::finish_cb() { add("finish"); }
 
 std::vector<std::string> RecordingReporter::events() const {

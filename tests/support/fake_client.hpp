@@ -43,8 +43,8 @@ class FakeProvider : public TranslationClientProvider {
       : script_(std::move(script)) {}
   bool available() const override { return script_->available; }
   std::unique_ptr<TranslationClient> create_default() const override;
-  std::unique_ptr<TranslationClient> create(const std::string& source,
-                                            const std::string& target) const override;
+  std::unique_ptr<TranslationClient> create(const std::string& source, const std::string& target,
+                                            std::stop_token stop) const override;
   FakeScript& script() const { return *script_; }
 
  private:
@@ -52,13 +52,14 @@ class FakeProvider : public TranslationClientProvider {
 };
 
 // Records every report as a line: "log:<msg>", "prog:<cur>/<total>", "done:<path>",
-// "error:<desc>", "finish". Thread-safe.
-class RecordingReporter : public JobReporter {
+// "error:<desc>", "cancelled", "finish". Thread-safe.
+class RecordingReporter : public LogReporter {
  public:
   void log_cb(const std::string& message) override;
   void prog_cb(long long current, long long total) override;
   void done_cb(const std::string& out_file) override;
   void error_cb(const std::string& description) override;
+  void cancel_cb() override;
   void finish_cb() override;
 
   std::vector<std::string> events() const;

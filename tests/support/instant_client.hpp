@@ -25,7 +25,8 @@ class InstantProvider : public TranslationClientProvider {
   std::unique_ptr<TranslationClient> create_default() const override {
     return std::make_unique<InstantClient>();
   }
-  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&) const override {
+  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&,
+                                           std::stop_token) const override {
     return std::make_unique<InstantClient>();
   }
 };

@@ -1,0 +1,109 @@
+// What a translation job reports, as typed events, and the English log lines that the window and
+// the command line both make from them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace kotrel {
+
+namespace job_event {
+
+// The input is read and cut; `total` subtitle blocks follow.
+struct Started {
+  long long total = 0;
+};
+// Block `index` (1-based, over the whole job) of `total` is done: its cue text as sent and its
+// final text as written.
+struct CueDone {
+  long long index = 0;
+  long long total = 0;
+  std::string source;
+  std::string final_text;
+};
+// A batch call failed; its texts are sent one at a time instead.
+struct BatchFallback {
+  std::string reason;
+};
+// The file was written, but `count` of `total` blocks kept their original text.
+struct Untranslated {
+  long long count = 0;
+  long long total = 0;
+};
+// The output is written.
+struct Done {
+  std::string out_file;
+};
+// The job failed; nothing more of it runs.
+struct Failed {
+  std::string description;
+};
+// A stop was requested; nothing was written.
+struct Cancelled {};
+// Always the last event of a job.
+struct Finished {};
+
+}  // namespace job_event
+
+// Per job: Started (unless reading fails) and its CueDone events, then exactly one of Done,
+// Failed and Cancelled, then Finished.
+using JobEvent = std::variant<job_event::Started, job_event::CueDone, job_event::BatchFallback,
+                              job_event::Untranslated, job_event::Done, job_event::Failed,
+                              job_event::Cancelled, job_event::Finished>;
+
+inline constexpr std::string_view HYPHEN_LINE =
+    "------------------------------------------------------------";
+
+// The log line of a finished block: "[index/total] source -> final".
+std::string cue_line(const job_event::CueDone& cue);
+
+// Calls `emit` with each English log line of `event`, in order (none for Failed, Cancelled's
+// line is fixed, Finished has none). Front ends add what they show of a failure themselves.
+template <class Emit>
+void format_log_lines(const JobEvent& event, Emit&& emit);
+
+// The four lines written before a job starts: input, output, target and the hyphen line.
+template <class Emit>
+void format_header_lines(std::string_view in_file, std::string_view out_file,
+                         std::string_view target_label, std::string_view target_code, Emit&& emit);
+
+// --- implementation ---------------------------------------------------------------------------
+
+namespace detail {
+std::string started_line(const job_event::Started& e);
+std::string fallback_line(const job_event::BatchFallback& e);
+std::string untranslated_line(const job_event::Untranslated& e);
+std::string done_line(const job_event::Done& e);
+std::string cancelled_line();
+}  // namespace detail
+
+template <class Emit>
+void format_log_lines(const JobEvent& event, Emit&& emit) {
+  if (const auto* e = std::get_if<job_event::CueDone>(&event)) {
+    emit(cue_line(*e));
+  } else if (const auto* e = std::get_if<job_event::Started>(&event)) {
+    emit(detail::started_line(*e));
+  } else if (const auto* e = std::get_if<job_event::BatchFallback>(&event)) {
+    emit(detail::fallback_line(*e));
+  } else if (const auto* e = std::get_if<job_event::Untranslated>(&event)) {
+    emit(detail::untranslated_line(*e));
+  } else if (const auto* e = std::get_if<job_event::Done>(&event)) {
+    emit(std::string(HYPHEN_LINE));
+    emit(detail::done_line(*e));
+  } else if (std::holds_alternative<job_event::Cancelled>(event)) {
+    emit(detail::cancelled_line());
+  }
+}
+
+template <class Emit>
+void format_header_lines(std::string_view in_file, std::string_view out_file,
+                         std::string_view target_label, std::string_view target_code, Emit&& emit) {
+  emit("Input : " + std::string(in_file));
+  emit("Output: " + std::string(out_file));
+  emit("Target Language: " + std::string(target_label) + " (code: '" + std::string(target_code) +
+       "')");
+  emit(std::string(HYPHEN_LINE));
+}
+
+}  // namespace kotrel
