@@ -90,7 +90,15 @@ std::string_view trimmed_view(std::string_view text) noexcept {
   return text.substr(begin, end - begin);
 }
 
-std::string trim_whitespace(std::string_view text) { return std::string(trimmed_view(text)); }
+std::string trim_whitespace(std::string_view text) {
+  return std::string(trimmed_view(text));
+}
+
+std::string_view trim_ascii_spaces(std::string_view text) noexcept {
+  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
