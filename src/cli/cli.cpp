@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "cli/progress_bar.hpp"
+#include "cli/service_check.hpp"
+#include "engine/cancellation.hpp"
 #include "engine/output_name.hpp"
 #include "engine/target_languages.hpp"
 #include "engine/translation_client.hpp"
@@ -22,7 +24,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Opt { target, output, num4, num3, num2, clean, pause, list, quiet, help, version };
+enum class Opt {
+  target,
+  output,
+  num4,
+  num3,
+  num2,
+  clean,
+  pause,
+  list,
+  check,
+  quiet,
+  help,
+  version
+};
 
 struct OptionSpec {
   Opt id;
@@ -37,7 +52,7 @@ constexpr OptionSpec OPTIONS[] = {
     {Opt::num2, '\0', "num2", false},       {Opt::clean, '\0', "clean", false},
     {Opt::pause, '\0', "pause-ms", true},   {Opt::list, '\0', "list-languages", false},
     {Opt::quiet, 'q', "quiet", false},      {Opt::help, 'h', "help", false},
-    {Opt::version, '\0', "version", false},
+    {Opt::version, '\0', "version", false}, {Opt::check, '\0', "check-service", false},
 };
 
 const OptionSpec* find_long(std::string_view name) {
@@ -89,6 +104,9 @@ void apply_option(CliOptions& options, const OptionSpec& definition, const std::
       break;
     case Opt::list:
       options.list_languages = true;
+      break;
+    case Opt::check:
+      options.check_service = true;
       break;
     case Opt::quiet:
       options.quiet = true;
@@ -303,7 +321,9 @@ CliOptions parse_args(const std::vector<std::string>& args) {
   }
 
   if (options.output && options.output->empty()) throw UsageError("the output path is empty");
-  if (!options.help && !options.version && !options.list_languages) {
+  if (options.check_service && !options.inputs.empty() && !options.help && !options.version)
+    throw UsageError("--check-service takes no input files");
+  if (!options.help && !options.version && !options.list_languages && !options.check_service) {
     if (options.inputs.empty()) throw UsageError("no input file given");
     if (options.output && options.inputs.size() > 1)
       throw UsageError("-o/--output needs a single input file (" +
@@ -354,9 +374,11 @@ ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view
     std::string suffix;
     for (char c : requested)
       if (c != '-') suffix += c;
-    return ResolvedTarget{std::string(requested), std::string(requested), ascii_lower(suffix), false};
+    return ResolvedTarget{std::string(requested), std::string(requested), ascii_lower(suffix),
+                          false};
   }
-  throw UsageError("unknown target language '" + std::string(requested) + "' (see --list-languages)");
+  throw UsageError("unknown target language '" + std::string(requested) +
+                   "' (see --list-languages)");
 }
 
 std::string default_output_path(const std::string& input, std::string_view suffix,
@@ -383,6 +405,8 @@ Options:
       --clean          collapse whitespace in the translated text
       --pause-ms N     pause after each batch of 20 cues, in milliseconds (default 300)
       --list-languages print the target languages (label, code, suffix; tab-separated) and exit
+      --check-service  send one text and a batch of two to the translation service, show what
+                       came back (URL, HTTP status, time, answer) and exit: 0 when both work
   -q, --quiet          no per-block lines; on a terminal, a progress bar instead
   -h, --help           show this help and exit
       --version        show the version and exit
@@ -393,6 +417,7 @@ stood at its output is untouched; a second Ctrl-C ends the program at once.
 Exit status: 0 all files written, 1 some translation failed, 2 wrong command line,
 130 interrupted (Ctrl-C), 143 terminated (SIGTERM).
 Environment: KOTREL_GOOGLE_API_KEY (use the keyed API), KOTREL_TRANSLATE_ENDPOINT (other server).
+When translations fail, run kotrel-srt-translate --check-service and include its output in a report.
 )USAGE";
 }
 
@@ -417,6 +442,23 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   if (options.version) {
     out << PROGRAM_NAME << ' ' << KOTREL_VERSION << '\n';
     return EXIT_ALL_WRITTEN;
+  }
+  if (options.check_service) {
+    // A code is sent as given, so the check makes no request for the language list first.
+    std::string target = options.target;
+    if (!looks_like_service_code(target)) {
+      try {
+        target = resolve_target(get_all_target_languages(provider), target).code;
+      } catch (const UsageError& e) {
+        return usage_failure({e.what()});
+      }
+    }
+    try {
+      return check_configured_service(target, out, context.stop);
+    } catch (const Cancelled&) {
+      err << PROGRAM_NAME << ": interrupted\n" << std::flush;
+      return EXIT_INTERRUPTED;
+    }
   }
 
   // Built as the window builds it, so labels, codes and suffixes agree between the two.

@@ -46,6 +46,7 @@ struct CliOptions {
   std::chrono::milliseconds pause = DEFAULT_BATCH_PAUSE;
   bool quiet = false;
   bool list_languages = false;
+  bool check_service = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> inputs;

@@ -2,6 +2,7 @@
 // the command line both make from them.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +26,22 @@ struct CueDone {
 // A batch call failed; its texts are sent one at a time instead.
 struct BatchFallback {
   std::string reason;
+};
+// A batch call got no answer in time; its texts are not sent one at a time, since each would wait
+// as long, and keep their original text.
+struct BatchNotRetried {
+  std::string reason;
+};
+// The service failed `failures` calls in a row in a way that says it is down or refusing us:
+// nothing more is sent, and the remaining blocks keep their original text.
+struct ServiceStopped {
+  int failures = 0;
+  std::string last_error;
+};
+// The service said "too many requests": the pause after each batch is now `pause`.
+struct PacingSlowed {
+  std::chrono::milliseconds pause{0};
+  std::chrono::milliseconds max_pause{0};
 };
 // The file was written, but `count` of `total` blocks kept their original text.
 struct Untranslated {
@@ -50,7 +67,8 @@ struct Finished {};
 // Failed and Cancelled, then Finished.
 using JobEvent = std::variant<job_event::Started, job_event::CueDone, job_event::BatchFallback,
                               job_event::Untranslated, job_event::Done, job_event::Failed,
-                              job_event::Cancelled, job_event::Finished>;
+                              job_event::Cancelled, job_event::Finished, job_event::BatchNotRetried,
+                              job_event::ServiceStopped, job_event::PacingSlowed>;
 
 inline constexpr std::string_view HYPHEN_LINE =
     "------------------------------------------------------------";
@@ -74,6 +92,9 @@ void format_header_lines(std::string_view in_file, std::string_view out_file,
 namespace detail {
 std::string started_line(const job_event::Started& e);
 std::string fallback_line(const job_event::BatchFallback& e);
+std::string not_retried_line(const job_event::BatchNotRetried& e);
+std::string service_stopped_line(const job_event::ServiceStopped& e);
+std::string pacing_line(const job_event::PacingSlowed& e);
 std::string untranslated_line(const job_event::Untranslated& e);
 std::string done_line(const job_event::Done& e);
 std::string cancelled_line();
@@ -87,6 +108,12 @@ void format_log_lines(const JobEvent& event, Emit&& emit_line) {
     emit_line(detail::started_line(*e));
   } else if (const auto* e = std::get_if<job_event::BatchFallback>(&event)) {
     emit_line(detail::fallback_line(*e));
+  } else if (const auto* e = std::get_if<job_event::BatchNotRetried>(&event)) {
+    emit_line(detail::not_retried_line(*e));
+  } else if (const auto* e = std::get_if<job_event::ServiceStopped>(&event)) {
+    emit_line(detail::service_stopped_line(*e));
+  } else if (const auto* e = std::get_if<job_event::PacingSlowed>(&event)) {
+    emit_line(detail::pacing_line(*e));
   } else if (const auto* e = std::get_if<job_event::Untranslated>(&event)) {
     emit_line(detail::untranslated_line(*e));
   } else if (const auto* e = std::get_if<job_event::Done>(&event)) {

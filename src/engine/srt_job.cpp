@@ -2,9 +2,11 @@
 
 #include <exception>
 
+#include "engine/batch_pacing.hpp"
 #include "engine/cancellation.hpp"
 #include "engine/file_io.hpp"
 #include "engine/number_rules.hpp"
+#include "engine/service_breaker.hpp"
 #include "engine/srt_reader.hpp"
 #include "engine/srt_writer.hpp"
 #include "engine/translation_client.hpp"
@@ -26,14 +28,37 @@ struct BatchResult {
   std::string last_error;
 };
 
+// Keeps the texts from `from` on in their original language.
+void keep_untranslated(BatchResult& result, const std::vector<std::string>& texts,
+                       std::size_t from) {
+  result.texts.resize(from);
+  for (std::size_t i = from; i < texts.size(); ++i) {
+    result.texts.push_back(texts[i]);
+    if (!texts[i].empty()) ++result.failed;
+  }
+}
+
+// Counts a failed call against the service; reports it when the service is given up.
+void count_failure(ServiceBreaker& breaker, FailureKind kind, const std::string& description,
+                   JobReporter& reporter) {
+  if (breaker.record_failure(kind, description))
+    reporter.report(job_event::ServiceStopped{breaker.failures_in_a_row(), description});
+}
+
 BatchResult translate_batch(TranslationClient& client, const std::vector<std::string>& texts,
-                            JobReporter& reporter) {
+                            JobReporter& reporter, ServiceBreaker& breaker) {
   BatchResult result;
+  if (breaker.tripped()) {
+    keep_untranslated(result, texts, 0);
+    return result;
+  }
   std::string batch_error;
+  FailureKind kind = FailureKind::other;
   try {
     result.texts = client.translate_list(texts);
     // A short answer would silently drop cues from the output; treat it as a failed batch.
     if (result.texts.size() == texts.size()) {
+      breaker.record_success();
       for (const auto& t : texts)
         if (!t.empty()) ++result.translated;
       return result;
@@ -42,20 +67,39 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
                   " translations for " + std::to_string(texts.size()) + " texts";
   } catch (const Cancelled&) {
     throw;
+  } catch (const TranslationError& e) {
+    batch_error = e.what();
+    kind = e.kind();
   } catch (const std::exception& e) {
     batch_error = e.what();
+  }
+
+  count_failure(breaker, kind, batch_error, reporter);
+  // One call per text only helps when the batch failed for something in its texts; after a
+  // timeout each of them would wait as long, and a service given up is not called again.
+  if (breaker.tripped() || kind == FailureKind::timed_out) {
+    if (!breaker.tripped()) reporter.report(job_event::BatchNotRetried{batch_error});
+    keep_untranslated(result, texts, 0);
+    result.last_error = batch_error;
+    return result;
   }
 
   reporter.report(job_event::BatchFallback{batch_error});
   result.texts.clear();
   result.texts.reserve(texts.size());
-  for (const auto& text : texts) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
     if (text.empty()) {
       result.texts.emplace_back();
       continue;
     }
+    if (breaker.tripped()) {
+      keep_untranslated(result, texts, i);
+      break;
+    }
     try {
       result.texts.push_back(client.translate_text(text));
+      breaker.record_success();
       ++result.translated;
     } catch (const Cancelled&) {
       throw;
@@ -63,6 +107,8 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
       result.texts.push_back(text);
       ++result.failed;
       result.last_error = e.what();
+      const auto* error = dynamic_cast<const TranslationError*>(&e);
+      count_failure(breaker, error ? error->kind() : FailureKind::other, e.what(), reporter);
     }
   }
   return result;
@@ -80,6 +126,9 @@ void run_job(const std::string& in_file, const std::string& out_file,
   if (!client) throw JobError("The translation client could not be created.");
 
   SrtWriter writer;
+  ServiceBreaker breaker;
+  BatchPacing pacing(context.batch_pause);
+  bool told_slower = false;
   std::size_t translated = 0;
   std::size_t failed = 0;
   std::string last_error;
@@ -90,7 +139,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
     texts.clear();
     for (std::size_t i = first; i < end; ++i) texts.push_back(cue_text(doc.cue(i)));
 
-    BatchResult batch = translate_batch(*client, texts, reporter);
+    BatchResult batch = translate_batch(*client, texts, reporter, breaker);
     translated += batch.translated;
     failed += batch.failed;
     if (!batch.last_error.empty()) last_error = batch.last_error;
@@ -104,7 +153,18 @@ void run_job(const std::string& in_file, const std::string& out_file,
       reporter.report(job_event::CueDone{index, total, std::move(texts[k]), std::move(final_text)});
     }
     writer.end_piece();
-    sleep_or_cancel(context.batch_pause, context.stop);
+    // The pause paces calls to the service; once it is given up there are none to pace.
+    if (breaker.tripped()) continue;
+    if (pacing.after_batch(client->rate_limited_answers()) && !told_slower) {
+      told_slower = true;
+      reporter.report(job_event::PacingSlowed{pacing.pause(), MAX_RATE_LIMITED_PAUSE});
+    }
+    if (context.pause) {
+      context.pause(pacing.pause());
+      throw_if_stopped(context.stop);
+    } else {
+      sleep_or_cancel(pacing.pause(), context.stop);
+    }
   }
 
   // Writing a file that is entirely untranslated would pass a failure off as a result.

@@ -26,6 +26,11 @@ struct FakeScript {
   std::set<std::string> failing_texts;
   bool fail_every_list = false;
   bool fail_every_text = false;
+  // What the failures above say about the service.
+  FailureKind failure_kind = FailureKind::other;
+  // translate_list calls (counted from 0 over every client) during which the service is to have
+  // said "too many requests" once.
+  std::set<std::size_t> rate_limited_list_calls;
 
   // Records (guarded by mutex); off for tests that measure the job's own memory.
   bool record_calls = true;
@@ -33,6 +38,7 @@ struct FakeScript {
   std::vector<std::vector<std::string>> list_calls;
   std::vector<std::string> text_calls;
   std::vector<std::pair<std::string, std::string>> created;  // (source, target)
+  std::size_t list_call_count = 0;                           // counted even when not recorded
 
   std::string translated(const std::string& target, const std::string& text) const;
 };
