@@ -156,6 +156,23 @@ TEST(CliEndToEnd, AUsageErrorExitsWith2BeforeAnyRequest) {
   EXPECT_EQ(r.out, std::string("kotrel-srt-translate ") + KOTREL_VERSION + "\n");
 }
 
+TEST(CliEndToEnd, CheckServiceReportsOnStandardOutputAndExitsByTheResult) {
+  TempDir dir;
+  FakeServer server;
+  Result r = run_executable(dir, server.base_url(), {"--check-service"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("request: GET " + server.base_url() + "/translate_a/single?"));
+  EXPECT_THAT(r.out, HasSubstr("request: POST " + server.base_url() + "/translate_a/t?"));
+  EXPECT_THAT(r.out, ::testing::EndsWith("result:  both requests work.\n"));
+  EXPECT_EQ(r.err, "");
+
+  server.start_outage(test::Fault::rate_limited);
+  r = run_executable(dir, server.base_url(), {"--check-service"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("status:  HTTP 429\n"));
+  EXPECT_EQ(server.request_count(), 4u) << "one attempt each, no retries";
+}
+
 // Ctrl-C or SIGTERM while a batch pause or a request is under way: the command stops at once,
 // writes nothing, leaves the file that stood at the output untouched and no temporary file, and
 // exits with 128 + the signal number.

@@ -306,6 +306,7 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
       res.set_header("Location", queued.message);
       res.set_content("<html><body>Moved</body></html>", "text/html");
       return true;
+    case Fault::none:
     case Fault::sparse:
     case Fault::wrong_count:
       return false;

@@ -38,6 +38,7 @@ struct RecordedRequest {
 };
 
 enum class Fault {
+  none,              // answered as usual: queued to let a request pass before faulty ones
   rate_limited,      // 429 with an HTML captcha page
   unavailable,       // 503 with an HTML page
   server_error,      // 500
