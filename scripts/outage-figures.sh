@@ -16,6 +16,7 @@ done
 sizes=("$@")
 [[ ${#sizes[@]} -gt 0 ]] || sizes=(200 2000)
 
+unset KOTREL_GOOGLE_API_KEY
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,14 +30,14 @@ make_srt() {  # CUES FILE
 # A port on 127.0.0.1 where nothing listens: the fake's own, once it has ended.
 closed_port_url() {
   local url
-  coproc FAKE { "$fake" none; }
+  coproc FAKE { exec "$fake" none; }
   read -r url <&"${FAKE[0]}"
   kill -TERM "$FAKE_PID"
   wait "$FAKE_PID" || true
   echo "$url"
 }
 
-printf '%-9s %6s %9s %9s %7s  %s\n' outage cues requests seconds status "last line of the log"
+printf '%-9s %6s %11s %8s %7s  %s\n' outage cues requests seconds status "outcome (the job's last error)"
 for cues in "${sizes[@]}"; do
   input="$work/film_$cues.srt"
   make_srt "$cues" "$input"
@@ -45,9 +46,11 @@ for cues in "${sizes[@]}"; do
     if [[ $kind == refused ]]; then
       url=$(closed_port_url)
     else
-      coproc FAKE { "$fake" "$kind"; }
+      coproc FAKE { exec "$fake" "$kind"; }
       read -r url <&"${FAKE[0]}"
     fi
+    # Never anything but this machine: an empty endpoint would mean Google's own.
+    [[ $url == http://127.0.0.1:* ]] || { echo "the fake service did not start" >&2; exit 1; }
     start=$(date +%s.%N)
     status=0
     if [[ $kind == refused ]] && command -v strace >/dev/null; then
@@ -66,7 +69,8 @@ for cues in "${sizes[@]}"; do
       requests=${line#requests: }
       wait "$FAKE_PID" || true
     fi
-    printf '%-9s %6d %9s %9.1f %7d  %s\n' "$kind" "$cues" "$requests" \
-      "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$status" "$(tail -n 1 "$work/log" | cut -c1-110)"
+    printf '%-9s %6d %11s %8.1f %7d  %s\n' "$kind" "$cues" "$requests" \
+      "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$status" \
+      "$(tail -n 1 "$work/log" | sed 's/^.*Last error: //' | cut -c1-100)"
   done
 done
