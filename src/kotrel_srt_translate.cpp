@@ -8,14 +8,21 @@
 
 #include "cli/cli.hpp"
 #include "engine/translation_client.hpp"
+#include "platform/interrupts.hpp"
 
 int main(int argc, char** argv) {
   try {
+    // First, before any thread exists: Ctrl-C and SIGTERM stop the running job cleanly.
+    kotrel::platform::InterruptWatcher interrupts;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     auto provider = kotrel::make_default_provider();
     kotrel::cli::CliContext context;
     context.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
-    return kotrel::cli::run_cli(args, *provider, std::cout, std::cerr, context);
+    context.stop = interrupts.token();
+    const int status = kotrel::cli::run_cli(args, *provider, std::cout, std::cerr, context);
+    if (status == kotrel::cli::EXIT_INTERRUPTED && interrupts.signal_number() > 0)
+      return 128 + interrupts.signal_number();
+    return status;
   } catch (const std::exception& e) {
     std::cerr << kotrel::cli::PROGRAM_NAME << ": " << e.what() << '\n';
   } catch (...) {

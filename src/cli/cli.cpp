@@ -137,6 +137,7 @@ class CliReporter : public JobReporter {
 
   void begin() {
     succeeded_ = false;
+    cancelled_ = false;
     error_.clear();
     if (bar_) bar_->start();
   }
@@ -153,7 +154,7 @@ class CliReporter : public JobReporter {
     } else if (const auto* failed = std::get_if<job_event::Failed>(&event)) {
       error_ = failed->description;
     } else if (std::holds_alternative<job_event::Cancelled>(event)) {
-      error_ = "cancelled";
+      cancelled_ = true;
     } else if (std::holds_alternative<job_event::Finished>(event)) {
       if (bar_) bar_->finish();
       err_.flush();
@@ -161,6 +162,7 @@ class CliReporter : public JobReporter {
   }
 
   bool succeeded() const { return succeeded_; }
+  bool cancelled() const { return cancelled_; }
   const std::string& error() const { return error_; }
 
  private:
@@ -192,6 +194,7 @@ class CliReporter : public JobReporter {
   bool quiet_;
   ProgressBar* bar_;
   bool succeeded_ = false;
+  bool cancelled_ = false;
   std::string error_;
 };
 
@@ -385,7 +388,10 @@ Options:
       --version        show the version and exit
 
 The path of every written file is printed on standard output; the log goes to standard error.
-Exit status: 0 all files written, 1 some translation failed, 2 wrong command line.
+Ctrl-C (or SIGTERM) stops the running file cleanly: nothing partial is written and a file that
+stood at its output is untouched; a second Ctrl-C ends the program at once.
+Exit status: 0 all files written, 1 some translation failed, 2 wrong command line,
+130 interrupted (Ctrl-C), 143 terminated (SIGTERM).
 Environment: KOTREL_GOOGLE_API_KEY (use the keyed API), KOTREL_TRANSLATE_ENDPOINT (other server).
 )USAGE";
 }
@@ -448,12 +454,21 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   std::vector<std::string> failed;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const PlannedJob& job = jobs[i];
+    if (context.stop.stop_requested()) {
+      err << PROGRAM_NAME << ": interrupted before " << in_quotes(job.input) << '\n' << std::flush;
+      return EXIT_INTERRUPTED;
+    }
     if (i > 0) err << '\n';
     format_header_lines(job.input, job.output, target.label, target.code,
                         [&](const std::string& line) { err << line << '\n'; });
     reporter.begin();
     run_task(job.input, job.output, target.code, options.rules, reporter, provider,
              JobContext{options.pause, context.stop});
+    if (reporter.cancelled()) {
+      err << PROGRAM_NAME << ": interrupted; " << in_quotes(job.output) << " was not written\n"
+          << std::flush;
+      return EXIT_INTERRUPTED;
+    }
     if (reporter.succeeded()) {
       out << job.output << '\n' << std::flush;
     } else {

@@ -27,6 +27,8 @@ inline constexpr const char* PROGRAM_NAME = "kotrel-srt-translate";
 inline constexpr int EXIT_ALL_WRITTEN = 0;
 inline constexpr int EXIT_JOB_FAILED = 1;
 inline constexpr int EXIT_USAGE = 2;
+// The run was interrupted (the context's stop token); main reports it as 128 + the signal number.
+inline constexpr int EXIT_INTERRUPTED = 130;
 
 // Longest accepted --pause-ms, an hour: anything longer is a typo, not pacing.
 inline constexpr long long MAX_PAUSE_MS = 3'600'000;

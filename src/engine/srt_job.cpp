@@ -1,23 +1,17 @@
 #include "engine/srt_job.hpp"
 
-#include <cstring>
 #include <exception>
 
 #include "engine/cancellation.hpp"
 #include "engine/file_io.hpp"
 #include "engine/number_rules.hpp"
+#include "engine/srt_reader.hpp"
+#include "engine/srt_writer.hpp"
 #include "engine/translation_client.hpp"
-#include "engine/unicode_text.hpp"
 
 namespace kotrel {
 
 namespace {
-
-bool is_whitespace_line(std::string_view line) {
-  for (std::size_t pos = 0; pos < line.size();)
-    if (!is_whitespace(next_code_point(line, pos))) return false;
-  return true;
-}
 
 class JobError : public std::runtime_error {
  public:
@@ -35,16 +29,13 @@ struct BatchResult {
 BatchResult translate_batch(TranslationClient& client, const std::vector<std::string>& texts,
                             JobReporter& reporter) {
   BatchResult result;
-  auto count_non_empty = [&] {
-    for (const auto& t : texts)
-      if (!t.empty()) ++result.translated;
-  };
   std::string batch_error;
   try {
     result.texts = client.translate_list(texts);
     // A short answer would silently drop cues from the output; treat it as a failed batch.
     if (result.texts.size() == texts.size()) {
-      count_non_empty();
+      for (const auto& t : texts)
+        if (!t.empty()) ++result.translated;
       return result;
     }
     batch_error = "the service returned " + std::to_string(result.texts.size()) +
@@ -77,66 +68,42 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
   return result;
 }
 
+// read -> translate in batches -> rules -> write. Throws on failure and on cancellation.
 void run_job(const std::string& in_file, const std::string& out_file,
              const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
              const TranslationClientProvider& provider, const JobContext& context) {
-  std::string raw = read_whole_file(in_file);
-  if (auto bad = find_invalid_utf8(raw))
-    throw JobError("'" + in_file + "' is not valid UTF-8 text (invalid byte at offset " +
-                   std::to_string(*bad) + ")");
-  const std::string text = normalize_srt_text(std::move(raw));
-  // Blocks are walked, not listed: a list of views would cost more than a tenth of the input.
-  BlockCursor blocks(text);
-  const std::size_t block_count = blocks.count();
-  const long long total = static_cast<long long>(block_count);
-
+  const SubtitleDocument doc = read_srt_file(in_file);
+  const long long total = static_cast<long long>(doc.size());
   reporter.report(job_event::Started{total});
 
   std::unique_ptr<TranslationClient> client = provider.create("auto", target_code, context.stop);
   if (!client) throw JobError("The translation client could not be created.");
 
-  // One piece per batch: the whole output is never copied or regrown in one block.
-  std::vector<std::string> output;
-  output.reserve(block_count / BATCH_SIZE + 1);
-  long long count = 0;
+  SrtWriter writer;
   std::size_t translated = 0;
   std::size_t failed = 0;
   std::string last_error;
-
-  std::vector<Cue> cues;
-  std::vector<std::string> cue_texts;
-  while (!blocks.done()) {
+  std::vector<std::string> texts;
+  for (std::size_t first = 0; first < doc.size(); first += BATCH_SIZE) {
     throw_if_stopped(context.stop);
-    cues.clear();
-    cue_texts.clear();
-    while (cues.size() < BATCH_SIZE && !blocks.done()) {
-      Cue& cue = cues.emplace_back(split_cue(blocks.next()));
-      cue_texts.push_back(std::move(cue.text));  // the batch's texts are kept once, here
-    }
+    const std::size_t end = std::min(doc.size(), first + BATCH_SIZE);
+    texts.clear();
+    for (std::size_t i = first; i < end; ++i) texts.push_back(cue_text(doc.cue(i)));
 
-    BatchResult batch = translate_batch(*client, cue_texts, reporter);
+    BatchResult batch = translate_batch(*client, texts, reporter);
     translated += batch.translated;
     failed += batch.failed;
     if (!batch.last_error.empty()) last_error = batch.last_error;
 
-    std::string& piece = output.emplace_back();
-    for (std::size_t i = 0; i < cues.size(); ++i) {
-      const Cue& cue = cues[i];
-      std::string final_text = apply_rules(batch.texts[i], opts.num4, opts.num3, opts.num2, opts.clean);
-      if (count > 0) piece += "\n\n";
-      if (!cue.number.empty() && !cue.timing.empty()) {
-        piece += cue.number;
-        piece += '\n';
-        piece += cue.timing;
-        piece += '\n';
-      }
-      piece += final_text;
-      ++count;
-
-      reporter.report(job_event::CueDone{count, total, std::move(cue_texts[i]), std::move(final_text)});
+    for (std::size_t i = first; i < end; ++i) {
+      const std::size_t k = i - first;
+      std::string final_text =
+          apply_rules(batch.texts[k], opts.num4, opts.num3, opts.num2, opts.clean);
+      writer.add(doc.cue(i), final_text);
+      const auto index = static_cast<long long>(i + 1);
+      reporter.report(job_event::CueDone{index, total, std::move(texts[k]), std::move(final_text)});
     }
-
-    piece.shrink_to_fit();  // pieces live until the write; don't keep their growth slack
+    writer.end_piece();
     sleep_or_cancel(context.batch_pause, context.stop);
   }
 
@@ -144,94 +111,14 @@ void run_job(const std::string& in_file, const std::string& out_file,
   if (failed > 0 && translated == 0)
     throw JobError("No subtitle text could be translated. Last error: " + last_error);
 
-  output.back() += '\n';
-  for (std::string& piece : output) to_platform_line_ends(piece);
   throw_if_stopped(context.stop);
   create_parent_folders(out_file);
-  write_file_atomically(out_file, output);
+  write_file_atomically(out_file, writer.finish());
 
-  if (failed > 0)
-    reporter.report(job_event::Untranslated{static_cast<long long>(failed), total});
+  if (failed > 0) reporter.report(job_event::Untranslated{static_cast<long long>(failed), total});
 }
 
 }  // namespace
-
-std::string normalize_srt_text(std::string text) {
-  // Line ends to LF, in place.
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < text.size(); ++r) {
-    char c = text[r];
-    if (c == '\r') {
-      text[w++] = '\n';
-      if (r + 1 < text.size() && text[r + 1] == '\n') ++r;
-    } else {
-      text[w++] = c;
-    }
-  }
-  text.resize(w);
-
-  // Empty the lines that hold only whitespace, in place.
-  w = 0;
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t nl = text.find('\n', start);
-    std::size_t end = nl == std::string::npos ? text.size() : nl;
-    std::string_view line(text.data() + start, end - start);
-    if (!is_whitespace_line(line)) {
-      std::memmove(text.data() + w, line.data(), line.size());  // w <= start: moves left
-      w += line.size();
-    }
-    if (nl == std::string::npos) break;
-    text[w++] = '\n';
-    start = nl + 1;
-  }
-  text.resize(w);
-
-  const std::string_view kept = trimmed_view(text);
-  const std::size_t begin = static_cast<std::size_t>(kept.data() - text.data());
-  text.resize(begin + kept.size());
-  text.erase(0, begin);
-  return text;
-}
-
-std::size_t BlockCursor::count() const {
-  std::size_t n = 1;
-  for (std::size_t cut = text_.find("\n\n"); cut != std::string_view::npos; cut = text_.find("\n\n", cut + 2))
-    ++n;
-  return n;
-}
-
-std::string_view BlockCursor::next() {
-  const std::size_t cut = text_.find("\n\n", pos_);
-  if (cut == std::string_view::npos) {
-    done_ = true;
-    return text_.substr(pos_);
-  }
-  std::string_view block = text_.substr(pos_, cut - pos_);
-  pos_ = cut + 2;
-  return block;
-}
-
-Cue split_cue(std::string_view block) {
-  Cue cue;
-  const std::string_view trimmed = trimmed_view(block);
-  std::size_t first_nl = trimmed.find('\n');
-  if (first_nl == std::string::npos) {
-    // A one-line block goes to translation exactly as it was cut, untrimmed.
-    cue.text = std::string(block);
-    return cue;
-  }
-  cue.number = std::string(trimmed.substr(0, first_nl));
-  std::size_t second_nl = trimmed.find('\n', first_nl + 1);
-  if (second_nl == std::string::npos) {
-    cue.timing = std::string(trimmed.substr(first_nl + 1));
-    return cue;
-  }
-  cue.timing = std::string(trimmed.substr(first_nl + 1, second_nl - first_nl - 1));
-  cue.text = std::string(trimmed.substr(second_nl + 1));
-  for (char& c : cue.text)
-    if (c == '\n') c = ' ';
-  return cue;
-}
 
 void LogReporter::report(JobEvent event) {
   format_log_lines(event, [this](const std::string& line) { log_cb(line); });

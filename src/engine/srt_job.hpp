@@ -5,8 +5,6 @@
 #include <chrono>
 #include <stop_token>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "engine/job_events.hpp"
 
@@ -46,34 +44,6 @@ class LogReporter : public JobReporter {
 
 inline constexpr std::size_t BATCH_SIZE = 20;
 inline constexpr std::chrono::milliseconds DEFAULT_BATCH_PAUSE{300};
-
-// Turns CR LF and lone CR into LF, empties every line that holds only whitespace (so such a line
-// still separates two cues), and trims the whole text. Valid UTF-8 in, valid UTF-8 out.
-std::string normalize_srt_text(std::string text);
-
-// Walks a normalized text block by block: the pieces between the cuts at every pair of LFs.
-// There is always at least one block (an empty text is one empty block).
-class BlockCursor {
- public:
-  explicit BlockCursor(std::string_view text) : text_(text) {}
-  // Number of blocks of the whole text.
-  std::size_t count() const;
-  bool done() const { return done_; }
-  std::string_view next();
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  bool done_ = false;
-};
-
-// A block split into number line, timing line and cue text (the text sent for translation).
-struct Cue {
-  std::string number;
-  std::string timing;
-  std::string text;
-};
-Cue split_cue(std::string_view block);
 
 // How a job runs, besides what it translates: the pause after each batch, and the token through
 // which it is asked to stop (between batches, in pauses and retries, inside a transfer).

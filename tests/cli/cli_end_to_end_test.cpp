@@ -10,7 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "support/fake_server.hpp"
 #include "support/temp_dir.hpp"
@@ -31,10 +35,16 @@ struct Result {
   std::string err;
 };
 
-// Runs the executable with `args`, its standard output and error captured in files, and the
-// KOTREL_ variables of this process replaced by `endpoint`.
-Result run_executable(const TempDir& dir, const std::string& endpoint,
-                      const std::vector<std::string>& args) {
+// A started executable with its standard output and error going to files.
+struct Spawned {
+  pid_t pid = -1;
+  std::string out_file;
+  std::string err_file;
+};
+
+// Starts the executable with `args`, the KOTREL_ variables of this process replaced by `endpoint`.
+Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
+                         const std::vector<std::string>& args) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "KOTREL_", 7) != 0) env.emplace_back(*e);
@@ -51,30 +61,50 @@ Result run_executable(const TempDir& dir, const std::string& endpoint,
   std::vector<char*> argv = pointers(argv_strings);
   std::vector<char*> envp = pointers(env);
 
-  const std::string out_file = dir.file("stdout.txt");
-  const std::string err_file = dir.file("stderr.txt");
+  Spawned spawned{-1, dir.file("stdout.txt"), dir.file("stderr.txt")};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_file.c_str(),
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, spawned.out_file.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_file.c_str(),
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, spawned.err_file.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, KOTREL_CLI_EXE, &actions, nullptr, argv.data(), envp.data());
+  const int rc =
+      posix_spawn(&spawned.pid, KOTREL_CLI_EXE, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  Result result;
   if (rc != 0) {
     ADD_FAILURE() << "cannot start " << KOTREL_CLI_EXE << ": " << std::strerror(rc);
-    return result;
+    spawned.pid = -1;
   }
+  return spawned;
+}
+
+// Waits for the process (killing it after `limit`, a guard against a hang) and collects its output.
+Result wait_for(const TempDir& dir, const Spawned& spawned,
+                std::chrono::seconds limit = std::chrono::seconds(120)) {
+  Result result;
+  if (spawned.pid < 0) return result;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t done = waitpid(spawned.pid, &wstatus, WNOHANG);
+    if (done == spawned.pid) break;
+    if (done < 0 && errno != EINTR) return result;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the program did not end in time";
+      kill(spawned.pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.out = dir.read(out_file);
-  result.err = dir.read(err_file);
+  result.out = dir.read(spawned.out_file);
+  result.err = dir.read(spawned.err_file);
   return result;
+}
+
+Result run_executable(const TempDir& dir, const std::string& endpoint,
+                      const std::vector<std::string>& args) {
+  return wait_for(dir, spawn_executable(dir, endpoint, args));
 }
 
 std::string cue(int n, const std::string& text) {
@@ -124,6 +154,43 @@ TEST(CliEndToEnd, AUsageErrorExitsWith2BeforeAnyRequest) {
   r = run_executable(dir, server.base_url(), {"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string("kotrel-srt-translate ") + KOTREL_VERSION + "\n");
+}
+
+// Ctrl-C or SIGTERM while a batch pause or a request is under way: the command stops at once,
+// writes nothing, leaves the file that stood at the output untouched and no temporary file, and
+// exits with 128 + the signal number.
+TEST(CliEndToEnd, AnInterruptStopsTheJobCleanly) {
+  struct Case {
+    int signal;
+    bool stalled_request;
+    int status;
+  };
+  for (const Case c : {Case{SIGINT, false, 130}, Case{SIGTERM, false, 143}}) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.stalled_request ? " during a stalled request" : " in a pause"));
+    TempDir dir;
+    FakeServer server;
+    std::string input;
+    for (int i = 1; i <= 30; ++i) input += cue(i % 10, "Line " + std::to_string(i)) + "\n";
+    const std::string in = dir.write("movie.srt", input);
+    const std::string out = dir.write("movie_vi.srt", "previous\n");
+    if (c.stalled_request) server.fail_next(test::Fault::stall);
+    const Spawned spawned =
+        spawn_executable(dir, server.base_url(), {"--pause-ms", "60000", "-o", out, in});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.request_count() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server.request_count(), 1u);
+    kill(spawned.pid, c.signal);
+    const Result r = wait_for(dir, spawned, std::chrono::seconds(20));
+
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr("kotrel-srt-translate: interrupted"));
+    EXPECT_EQ(dir.read(out), "previous\n");
+    EXPECT_EQ(server.request_count(), 1u);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".tmp"))) << "temporary file left";
+  }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// The translation job through a scripted client: block cutting, batches, fallback, reports, writing.
+// The translation job through a scripted client: block cutting, batches, fallback, reports,
+// writing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <stop_token>
 
+#include "engine/cancellation.hpp"
 #include "engine/srt_job.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
@@ -27,7 +31,8 @@ class SrtJobTest : public ::testing::Test {
   std::string run(const std::string& input, JobOptions opts = {}) {
     in_path = dir.write("in.srt", input);
     out_path = dir.file("out.srt");
-    run_task(in_path, out_path, "vi", opts, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+    run_task(in_path, out_path, "vi", opts, reporter, provider,
+             JobContext{.batch_pause = std::chrono::milliseconds(0)});
     return std::filesystem::exists(out_path) ? dir.read(out_path) : "<none>";
   }
 
@@ -38,15 +43,17 @@ class SrtJobTest : public ::testing::Test {
 };
 
 TEST_F(SrtJobTest, TranslatesCuesAndReportsEveryStepInOrder) {
-  std::string out = run("1\n00:00:01,000 --> 00:00:02,000\nHello\nworld\n\n2\n00:00:03,000 --> 00:00:04,000\nBye\n");
+  std::string out = run(
+      "1\n00:00:01,000 --> 00:00:02,000\nHello\nworld\n\n2\n00:00:03,000 --> 00:00:04,000\nBye\n");
   EXPECT_EQ(out,
             "1\n00:00:01,000 --> 00:00:02,000\nvi:Hello world\n\n"
             "2\n00:00:03,000 --> 00:00:04,000\nvi:Bye\n");
-  EXPECT_THAT(reporter.events(),
-              ElementsAre("log:Processing total: 2 subtitle blocks...",
-                          "log:[1/2] Hello world -> vi:Hello world", "prog:1/2",
-                          "log:[2/2] Bye -> vi:Bye", "prog:2/2", "log:" + HYPHENS,
-                          "log:DONE! Saved subtitle at: " + out_path, "done:" + out_path, "finish"));
+  EXPECT_THAT(
+      reporter.events(),
+      ElementsAre("log:Processing total: 2 subtitle blocks...",
+                  "log:[1/2] Hello world -> vi:Hello world", "prog:1/2", "log:[2/2] Bye -> vi:Bye",
+                  "prog:2/2", "log:" + HYPHENS, "log:DONE! Saved subtitle at: " + out_path,
+                  "done:" + out_path, "finish"));
   ASSERT_EQ(provider.script().created.size(), 1u);
   EXPECT_EQ(provider.script().created[0], std::make_pair(std::string("auto"), std::string("vi")));
 }
@@ -59,33 +66,42 @@ struct CutCase {
 
 class BlockCutting : public SrtJobTest, public ::testing::WithParamInterface<CutCase> {};
 
-TEST_P(BlockCutting, WritesExpectedFile) { EXPECT_EQ(run(GetParam().input), GetParam().output); }
+TEST_P(BlockCutting, WritesExpectedFile) {
+  EXPECT_EQ(run(GetParam().input), GetParam().output);
+}
 
 const std::string T1 = "00:00:01,000 --> 00:00:02,000";
 const std::string T2 = "00:00:03,000 --> 00:00:04,000";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlockCutting,
-    ::testing::Values(
-        CutCase{"EmptyFile", "", "\n"},
-        CutCase{"WhitespaceOnly", " \t\r\n \n", "\n"},
-        CutCase{"CrLfLikeLf", "1\r\n" + T1 + "\r\nA\r\n\r\n2\r\n" + T2 + "\r\nB\r\n",
-                "1\n" + T1 + "\nvi:A\n\n2\n" + T2 + "\nvi:B\n"},
-        CutCase{"LoneCr", "1\r" + T1 + "\rA\r\r2\r" + T2 + "\rB", "1\n" + T1 + "\nvi:A\n\n2\n" + T2 + "\nvi:B\n"},
-        CutCase{"ByteOrderMarkStays", "\xEF\xBB\xBF" "1\n" + T1 + "\nA\n",
-                "\xEF\xBB\xBF" "1\n" + T1 + "\nvi:A\n"},
-        CutCase{"ThreeLineFeedsLikeTwo", "1\n" + T1 + "\nA\n\n\n2\n" + T2 + "\nB",
-                "1\n" + T1 + "\nvi:A\n\n2\n" + T2 + "\nvi:B\n"},
-        CutCase{"FourLineFeedsGiveEmptyBlock", "1\n" + T1 + "\nA\n\n\n\n2\n" + T2 + "\nB",
-                "1\n" + T1 + "\nvi:A\n\n\n\n2\n" + T2 + "\nvi:B\n"},
-        // A separator that holds only blanks must not merge the two cues.
-        CutCase{"BlankSeparatorLine", "1\n" + T1 + "\nA\n  \t\n2\n" + T2 + "\nB",
-                "1\n" + T1 + "\nvi:A\n\n2\n" + T2 + "\nvi:B\n"},
-        CutCase{"OneLineBlockLosesNothingButHeader", "just text\n\n2\n" + T2 + "\nB",
-                "vi:just text\n\n2\n" + T2 + "\nvi:B\n"},
-        CutCase{"CueWithoutText", "1\n" + T1 + "\n\n2\n" + T2 + "\nB", "1\n" + T1 + "\n\n\n2\n" + T2 + "\nvi:B\n"},
-        CutCase{"ZeroWidthSpaceIsNoWhitespace", "1\n" + T1 + "\nA\n\u200B\n2\n" + T2 + "\nB",
-                "1\n" + T1 + "\nvi:A \u200B 2 " + T2 + " B\n"}),
+    ::testing::Values(CutCase{"EmptyFile", "", "\n"}, CutCase{"WhitespaceOnly", " \t\r\n \n", "\n"},
+                      CutCase{"CrLfLikeLf", "1\r\n" + T1 + "\r\nA\r\n\r\n2\r\n" + T2 + "\r\nB\r\n",
+                              "1\n" + T1 + "\nvi:A\n\n2\n" + T2 + "\nvi:B\n"},
+                      CutCase{"LoneCr", "1\r" + T1 + "\rA\r\r2\r" + T2 + "\rB",
+                              "1\n" + T1 + "\nvi:A\n\n2\n" + T2 + "\nvi:B\n"},
+                      CutCase{"ByteOrderMarkStays",
+                              "\xEF\xBB\xBF"
+                              "1\n" +
+                                  T1 + "\nA\n",
+                              "\xEF\xBB\xBF"
+                              "1\n" +
+                                  T1 + "\nvi:A\n"},
+                      CutCase{"ThreeLineFeedsLikeTwo", "1\n" + T1 + "\nA\n\n\n2\n" + T2 + "\nB",
+                              "1\n" + T1 + "\nvi:A\n\n2\n" + T2 + "\nvi:B\n"},
+                      CutCase{"FourLineFeedsGiveEmptyBlock",
+                              "1\n" + T1 + "\nA\n\n\n\n2\n" + T2 + "\nB",
+                              "1\n" + T1 + "\nvi:A\n\n\n\n2\n" + T2 + "\nvi:B\n"},
+                      // A separator that holds only blanks must not merge the two cues.
+                      CutCase{"BlankSeparatorLine", "1\n" + T1 + "\nA\n  \t\n2\n" + T2 + "\nB",
+                              "1\n" + T1 + "\nvi:A\n\n2\n" + T2 + "\nvi:B\n"},
+                      CutCase{"OneLineBlockLosesNothingButHeader", "just text\n\n2\n" + T2 + "\nB",
+                              "vi:just text\n\n2\n" + T2 + "\nvi:B\n"},
+                      CutCase{"CueWithoutText", "1\n" + T1 + "\n\n2\n" + T2 + "\nB",
+                              "1\n" + T1 + "\n\n\n2\n" + T2 + "\nvi:B\n"},
+                      CutCase{"ZeroWidthSpaceIsNoWhitespace",
+                              "1\n" + T1 + "\nA\n\u200B\n2\n" + T2 + "\nB",
+                              "1\n" + T1 + "\nvi:A \u200B 2 " + T2 + " B\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SrtJobTest, ThreeLineFeedsKeepAnLineFeedAtTheHeadOfAOneLineBlock) {
@@ -104,7 +120,8 @@ TEST_F(SrtJobTest, BatchesOfTwentyWithRunningCount) {
   EXPECT_EQ(calls[0].size(), 20u);
   EXPECT_THAT(calls[1], ElementsAre("line 21"));
   auto events = reporter.events();
-  EXPECT_NE(std::find(events.begin(), events.end(), "log:[21/21] line 21 -> vi:line 21"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "log:[21/21] line 21 -> vi:line 21"),
+            events.end());
   EXPECT_NE(std::find(events.begin(), events.end(), "prog:20/21"), events.end());
   EXPECT_EQ(events.back(), "finish");
 }
@@ -117,8 +134,9 @@ TEST_F(SrtJobTest, FailedBatchFallsBackPerTextAndReportsUntranslatedCues) {
   EXPECT_EQ(out, "1\n" + T1 + "\nvi:Good\n\n2\n" + T2 + "\nBad hai mươi lăm\n\n3\n" + T2 +
                      "\nvi:Also good\n");
   auto logs = reporter.logs();
-  EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
-                          [](const std::string& l) { return l.rfind("Batch translate warning (", 0) == 0; }),
+  EXPECT_EQ(std::count_if(
+                logs.begin(), logs.end(),
+                [](const std::string& l) { return l.rfind("Batch translate warning (", 0) == 0; }),
             1);
   EXPECT_THAT(logs[1], HasSubstr("), falling back to line-by-line..."));
   EXPECT_EQ(logs[logs.size() - 3],
@@ -131,7 +149,9 @@ TEST_F(SrtJobTest, FailedBatchFallsBackPerTextAndReportsUntranslatedCues) {
 class ShortAnswerClient : public TranslationClient {
  public:
   LanguageList list_languages() override { return {}; }
-  std::vector<std::string> translate_list(const std::vector<std::string>&) override { return {"only"}; }
+  std::vector<std::string> translate_list(const std::vector<std::string>&) override {
+    return {"only"};
+  }
   std::string translate_text(const std::string& t) override { return "one:" + t; }
 };
 
@@ -142,7 +162,7 @@ class ShortAnswerProvider : public TranslationClientProvider {
     return std::make_unique<ShortAnswerClient>();
   }
   std::unique_ptr<TranslationClient> create(const std::string&, const std::string&,
-                                           std::stop_token) const override {
+                                            std::stop_token) const override {
     return std::make_unique<ShortAnswerClient>();
   }
 };
@@ -152,7 +172,8 @@ TEST_F(SrtJobTest, ShortResultListIsTreatedAsAFailedBatch) {
   ShortAnswerProvider short_provider;
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA\n\n2\n" + T2 + "\nB");
   out_path = dir.file("out.srt");
-  run_task(in_path, out_path, "vi", {}, reporter, short_provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  run_task(in_path, out_path, "vi", {}, reporter, short_provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
   EXPECT_EQ(dir.read(out_path), "1\n" + T1 + "\none:A\n\n2\n" + T2 + "\none:B\n");
   EXPECT_THAT(reporter.logs()[1], HasSubstr("returned 1 translations for 2 texts"));
 }
@@ -197,7 +218,8 @@ TEST_F(SrtJobTest, ClientCreationFailureEndsTheJob) {
 
 TEST_F(SrtJobTest, InputFolderFails) {
   std::filesystem::create_directory(dir.file("folder.srt"));
-  run_task(dir.file("folder.srt"), dir.file("out.srt"), "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  run_task(dir.file("folder.srt"), dir.file("out.srt"), "vi", {}, reporter, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
   auto events = reporter.events();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_THAT(events[0], HasSubstr("error:Could not read"));
@@ -207,12 +229,14 @@ TEST_F(SrtJobTest, InputFolderFails) {
 TEST_F(SrtJobTest, CreatesMissingOutputFoldersAndRelativePaths) {
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA");
   std::string nested = dir.file("a/b/c/out.srt");
-  run_task(in_path, nested, "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  run_task(in_path, nested, "vi", {}, reporter, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
   EXPECT_EQ(dir.read(nested), "1\n" + T1 + "\nvi:A\n");
 
   auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  run_task(in_path, "bare.srt", "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  run_task(in_path, "bare.srt", "vi", {}, reporter, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
   std::filesystem::current_path(cwd);
   EXPECT_EQ(dir.read("bare.srt"), "1\n" + T1 + "\nvi:A\n");
 }
@@ -220,7 +244,8 @@ TEST_F(SrtJobTest, CreatesMissingOutputFoldersAndRelativePaths) {
 TEST_F(SrtJobTest, OutputEqualToInputReplacesItKeepingPermissions) {
   in_path = dir.write("same.srt", "1\n" + T1 + "\nA");
   ::chmod(in_path.c_str(), 0640);
-  run_task(in_path, in_path, "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  run_task(in_path, in_path, "vi", {}, reporter, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
   EXPECT_EQ(dir.read(in_path), "1\n" + T1 + "\nvi:A\n");
   struct stat st {};
   ASSERT_EQ(::stat(in_path.c_str(), &st), 0);
@@ -235,7 +260,8 @@ TEST_F(SrtJobTest, SymlinkedOutputReplacesTheTargetAndKeepsTheLink) {
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA");
   std::string real = dir.write("real.srt", "old");
   std::filesystem::create_symlink(real, dir.file("link.srt"));
-  run_task(in_path, dir.file("link.srt"), "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  run_task(in_path, dir.file("link.srt"), "vi", {}, reporter, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.srt")));
   EXPECT_EQ(dir.read(real), "1\n" + T1 + "\nvi:A\n");
 }
@@ -243,7 +269,8 @@ TEST_F(SrtJobTest, SymlinkedOutputReplacesTheTargetAndKeepsTheLink) {
 TEST_F(SrtJobTest, OutputThatIsAFolderFailsAndLeavesNoTemporaryFile) {
   std::filesystem::create_directory(dir.file("taken"));
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA");
-  run_task(in_path, dir.file("taken"), "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  run_task(in_path, dir.file("taken"), "vi", {}, reporter, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
   auto events = reporter.events();
   EXPECT_THAT(events[events.size() - 2], HasSubstr("error:Could not write"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -255,9 +282,91 @@ TEST_F(SrtJobTest, RulesApplyToEveryTranslatedText) {
   provider.script().translate = [](const std::string&, const std::string& t) { return t; };
   std::string out = run("1\n" + T1 + "\nNăm 2021 có  365 ngày, 12 tháng",
                         JobOptions{.num4 = true, .num3 = true, .num2 = true, .clean = true});
-  EXPECT_EQ(out, "1\n" + T1 +
-                     "\nNăm hai nghìn không trăm hai mươi mốt có ba trăm sáu mươi lăm ngày, mười hai "
-                     "tháng\n");
+  EXPECT_EQ(out,
+            "1\n" + T1 +
+                "\nNăm hai nghìn không trăm hai mươi mốt có ba trăm sáu mươi lăm ngày, mười hai "
+                "tháng\n");
+}
+
+// A stop requested while a batch is being translated, before the job starts, or surfacing from
+// the client as Cancelled: the job writes nothing, leaves no temporary file and an existing output
+// as it was, and reports Cancelled once, then Finished.
+class CancelledJob : public SrtJobTest {
+ protected:
+  void SetUp() override {
+    std::string input;
+    for (int i = 1; i <= 30; ++i)
+      input += std::to_string(i) + "\n" + T1 + "\nline " + std::to_string(i) + "\n\n";
+    in_path = dir.write("in.srt", input);
+    out_path = dir.write("out.srt", "previous\n");
+  }
+  void run_with(std::stop_token stop) {
+    run_task(in_path, out_path, "vi", {}, reporter, provider,
+             JobContext{.batch_pause = std::chrono::milliseconds(50), .stop = stop});
+  }
+  void expect_cancelled() {
+    auto events = reporter.events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "cancelled");
+    EXPECT_EQ(events.back(), "finish");
+    for (const auto& e : events) {
+      EXPECT_EQ(e.rfind("done:", 0), std::string::npos) << e;
+      EXPECT_EQ(e.rfind("error:", 0), std::string::npos) << e;
+    }
+    EXPECT_EQ(dir.read(out_path), "previous\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+        << "temporary file left";
+  }
+  std::stop_source source;
+};
+
+TEST_F(CancelledJob, StopDuringTheFirstBatchEndsInThePause) {
+  provider.script().translate = [this](const std::string& target, const std::string& text) {
+    source.request_stop();
+    return target + ":" + text;
+  };
+  run_with(source.get_token());
+  expect_cancelled();
+  EXPECT_EQ(provider.script().list_calls.size(), 1u);  // the second batch is never sent
+  EXPECT_THAT(reporter.logs(), ::testing::Contains(HasSubstr("[20/30]")));
+}
+
+TEST_F(CancelledJob, StopBeforeTheJobSendsNothing) {
+  source.request_stop();
+  run_with(source.get_token());
+  expect_cancelled();
+  EXPECT_TRUE(provider.script().list_calls.empty());
+}
+
+TEST_F(CancelledJob, CancelledFromTheClientIsNoFailedBatch) {
+  provider.script().translate = [](const std::string&, const std::string&) -> std::string {
+    throw Cancelled();
+  };
+  run_with(source.get_token());
+  expect_cancelled();
+  EXPECT_TRUE(provider.script().text_calls.empty());  // no per-text fallback
+  for (const auto& line : reporter.logs())
+    EXPECT_EQ(line.find("Batch translate warning"), std::string::npos);
+}
+
+// A front end whose handling of the success report throws must not also get a failure report.
+TEST_F(SrtJobTest, ExactlyOneOutcomeWhenTheReporterThrowsOnDone) {
+  class ThrowingOnDone : public RecordingReporter {
+   public:
+    void done_cb(const std::string& out_file) override {
+      RecordingReporter::done_cb(out_file);
+      throw std::runtime_error("the window is gone");
+    }
+  } throwing;
+  in_path = dir.write("in.srt", "1\n" + T1 + "\nA\n");
+  out_path = dir.file("out.srt");
+  run_task(in_path, out_path, "vi", {}, throwing, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  const auto events = throwing.events();
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.rfind("error:", 0) == 0; }),
+            0);
+  EXPECT_EQ(events.back(), "finish");
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// Turning the user's interrupt (Ctrl-C, SIGINT) and a termination request (SIGTERM) into a stop
+// request that a running job honours, instead of killing the process half-way through a write.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <stop_token>
+
+namespace kotrel::platform {
+
+class InterruptWatcher {
+ public:
+  // Must be created before any other thread is started, so every thread inherits the blocked
+  // signals and only the watcher receives them. A second interrupt ends the process at once.
+  InterruptWatcher();
+  ~InterruptWatcher();
+  InterruptWatcher(const InterruptWatcher&) = delete;
+  InterruptWatcher& operator=(const InterruptWatcher&) = delete;
+
+  // Requested when the first interrupt arrives.
+  std::stop_token token() const noexcept { return source_.get_token(); }
+  // The signal that arrived first (SIGINT or SIGTERM), or 0.
+  int signal_number() const noexcept { return signal_.load(); }
+
+ private:
+  struct Thread;
+  std::stop_source source_;
+  std::atomic<int> signal_{0};
+  std::unique_ptr<Thread> thread_;
+};
+
+}  // namespace kotrel::platform
