@@ -197,6 +197,9 @@ SettingsMap load_config(const std::string& path) {
     // The parser would skip a byte-order mark silently; the file must not have one.
     if (content->starts_with("\xEF\xBB\xBF")) return default_config();
     if (!is_valid_utf8(*content)) return default_config();
+    // The parser takes a NUL byte for the end of the text and would ignore what follows; JSON
+    // never holds one (inside texts it must be escaped).
+    if (content->find('\0') != std::string::npos) return default_config();
     SettingsMap parsed = parse_settings(*content);
     if (!parsed.is_object()) return default_config();  // also the "discarded" parse failure
     return parsed;

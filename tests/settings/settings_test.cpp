@@ -71,6 +71,8 @@ TEST(InitialChoices, FromSettingsFiles) {
       {"empty file", "", FIRST_RUN},
       {"invalid JSON", R"({"language": "China",)", FIRST_RUN},
       {"trailing garbage", R"({"language": "China"} x)", FIRST_RUN},
+      {"trailing garbage after a NUL byte", std::string(R"({"language": "China"})") + '\0' + "x",
+       FIRST_RUN},
       {"array", R"([{"language": "China"}])", FIRST_RUN},
       {"text", R"("China")", FIRST_RUN},
       {"number", "42", FIRST_RUN},
