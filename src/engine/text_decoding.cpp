@@ -77,6 +77,8 @@ std::optional<std::size_t> convert_to_utf8(std::string_view bytes, const std::st
   if (!from || !to) return 0;
   UErrorCode err = U_ZERO_ERROR;
   ucnv_setToUCallBack(from.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  // A lone surrogate passes UTF-16's decoder and is caught on the way into UTF-8.
+  ucnv_setFromUCallBack(to.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
   if (U_FAILURE(err)) return 0;
   out.reserve(bytes.size() + bytes.size() / 2);
 
