@@ -224,9 +224,10 @@ TEST_F(SrtJobTest, InputInAnotherEncodingIsNamedBeforeTheStartLineAndWrittenAsUt
   const std::string text = test::srt_of({"Привет, как дела?", "Сегодня прекрасная погода.",
                                          "Я не знаю, что сказать.", "Спасибо за помощь."});
   std::string out = run(test::encode_as(text, "windows-1251"));
-  EXPECT_EQ(out, test::srt_of({"vi:Привет, как дела?", "vi:Сегодня прекрасная погода.",
-                               "vi:Я не знаю, что сказать.", "vi:Спасибо за помощь."})
-                     .substr(0, out.size()));
+  std::string expected = test::srt_of({"vi:Привет, как дела?", "vi:Сегодня прекрасная погода.",
+                                       "vi:Я не знаю, что сказать.", "vi:Спасибо за помощь."});
+  expected.pop_back();  // the written file ends in one line feed
+  EXPECT_EQ(out, expected);
   auto logs = reporter.logs();
   ASSERT_GE(logs.size(), 2u);
   EXPECT_EQ(logs[0], "Input is not UTF-8: read as windows-1251 (detected).");
