@@ -17,7 +17,8 @@ namespace kotrel {
 namespace {
 
 // Below this ICU confidence (0-100) a guess is not trusted. Real single-byte subtitle files
-// score 43-79, multi-byte ones (GB18030, Big5) 100; wrong guesses on short texts stay below 30.
+// score 43-79, multi-byte ones (GB18030, Big5) 100; the wrong guesses seen on short texts stayed
+// below 30.
 constexpr int32_t MIN_CONFIDENCE = 40;
 // ICU's detector looks at the first 8 KB of what it is given.
 constexpr std::size_t DETECTOR_WINDOW = 8000;
