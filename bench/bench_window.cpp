@@ -1,21 +1,26 @@
 // The window under load, on Qt's offscreen platform: a 20,000-cue job with an instant client
-// (time until the finish report is handled, and the longest stall of a 10 ms timer meanwhile),
-// and the time from start to a shown window with the fallback catalogue.
+// (time until the finish report is handled, the longest stall of a 10 ms timer meanwhile, and
+// when the worker itself was done), the time from closing the window to the end of a job whose
+// request hangs, and the time from start to a shown window with the fallback catalogue.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "engine/target_languages.hpp"
 #include "support/fake_client.hpp"
+#include "support/hanging_client.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
@@ -65,9 +70,19 @@ std::string srt_of(int cues) {
   return text;
 }
 
-void wait_for_workers() {
-  while (running_jobs() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  QCoreApplication::processEvents();
+QPushButton* start_button(SRTTranslatorApp& window) {
+  return window.findChild<QPushButton*>(QStringLiteral("btn_start"));
+}
+
+QPointer<QThread> job_thread(SRTTranslatorApp& window) {
+  return window.findChild<QThread*>(QStringLiteral("job_thread"));
+}
+
+// Records, on the worker thread itself, when the job's thread ended.
+void time_thread_end(QThread* thread, QElapsedTimer& clock, std::atomic<qint64>& ended_ns) {
+  QObject::connect(
+      thread, &QThread::finished, thread, [&clock, &ended_ns] { ended_ns = clock.nsecsElapsed(); },
+      Qt::DirectConnection);
 }
 
 // From program start (catalogue, then the window) until the window has been shown and its
@@ -105,17 +120,19 @@ void BM_WindowJob20000Cues(benchmark::State& state) {
   auto catalogue = std::make_shared<const TargetCatalogue>(fallback_target_languages());
   double worst_gap_ms = 0;
 
+  double worst_worker_ms = 0;
   for (auto _ : state) {
     auto* window = new SRTTranslatorApp(provider, catalogue, std::make_shared<SilentDialogs>(),
                                         dir.file("config.json"), std::chrono::milliseconds(0));
     window->show();
     QCoreApplication::processEvents();
     window->input_var.set(QString::fromStdString(in));
+    QPushButton* start = start_button(*window);
 
     QEventLoop loop;
     QElapsedTimer clock;
-    FinishWatcher watcher(window->btn_start, loop, clock);
-    window->btn_start->installEventFilter(&watcher);
+    FinishWatcher watcher(start, loop, clock);
+    start->installEventFilter(&watcher);
     qint64 last_tick = 0;
     qint64 max_gap = 0;
     QTimer ticker;
@@ -126,20 +143,24 @@ void BM_WindowJob20000Cues(benchmark::State& state) {
       last_tick = now;
     });
 
+    std::atomic<qint64> worker_end_ns{-1};
     clock.start();
     ticker.start();
-    window->btn_start->click();
+    start->click();
+    time_thread_end(job_thread(*window), clock, worker_end_ns);
     loop.exec();
     ticker.stop();
     max_gap = std::max(max_gap, watcher.finished_ns - last_tick);
 
     state.SetIterationTime(static_cast<double>(watcher.finished_ns) / 1e9);
     worst_gap_ms = std::max(worst_gap_ms, static_cast<double>(max_gap) / 1e6);
-    window->btn_start->removeEventFilter(&watcher);
+    worst_worker_ms = std::max(worst_worker_ms, static_cast<double>(worker_end_ns.load()) / 1e6);
+    start->removeEventFilter(&watcher);
     delete window;
-    wait_for_workers();
+    QCoreApplication::processEvents();
   }
   state.counters["max_tick_gap_ms"] = worst_gap_ms;
+  state.counters["worker_done_ms"] = worst_worker_ms;
   state.counters["cues"] = cues;
 }
 BENCHMARK(BM_WindowJob20000Cues)
@@ -147,6 +168,46 @@ BENCHMARK(BM_WindowJob20000Cues)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Closing the window while the job waits for a request that never answers: the time the close
+// takes (saving the settings, stopping the job, waiting for it) and the time until the job's
+// thread ended, both from the close request.
+void BM_CloseWhileARequestHangs(benchmark::State& state) {
+  test::TempDir dir;
+  const std::string in = dir.write("movie.srt", srt_of(100));
+  auto catalogue = std::make_shared<const TargetCatalogue>(fallback_target_languages());
+  double worst_end_ms = 0;
+  for (auto _ : state) {
+    auto provider = std::make_shared<test::HangingProvider>();
+    QPointer<SRTTranslatorApp> window =
+        new SRTTranslatorApp(provider, catalogue, std::make_shared<SilentDialogs>(),
+                             dir.file("config.json"), std::chrono::milliseconds(0));
+    window->show();
+    QCoreApplication::processEvents();
+    window->input_var.set(QString::fromStdString(in));
+    start_button(*window)->click();
+    while (provider->hanging_calls() == 0) QCoreApplication::processEvents();
+    const QPointer<QThread> thread = job_thread(*window);
+
+    QElapsedTimer clock;
+    std::atomic<qint64> ended_ns{-1};
+    time_thread_end(thread, clock, ended_ns);
+    clock.start();
+    window->close();
+    const qint64 close_ns = clock.nsecsElapsed();
+    if (!thread.isNull()) state.SkipWithError("the job did not end while the window closed");
+
+    state.SetIterationTime(static_cast<double>(close_ns) / 1e9);
+    worst_end_ms = std::max(worst_end_ms, static_cast<double>(ended_ns.load()) / 1e6);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete window.data();
+  }
+  state.counters["worst_job_end_ms"] = worst_end_ms;
+}
+BENCHMARK(BM_CloseWhileARequestHangs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
 

@@ -2,8 +2,6 @@
 // catalogue once, shows the one main window and runs the event loop until it is closed.
 #include <QApplication>
 #include <QPointer>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "engine/target_languages.hpp"
@@ -27,13 +25,7 @@ int main(int /*argc*/, char** argv) {
       kotrel::DEFAULT_BATCH_PAUSE);
   window->show();
   const int rc = app.exec();
-
-  // The settings were saved on close. A job still running is neither waited for nor stopped:
-  // end the process here, before destructors run that its worker may still be using.
-  if (kotrel::running_jobs() > 0) {
-    std::fflush(nullptr);
-    std::quick_exit(rc);
-  }
+  // Closing saved the settings and stopped a running job (see JobController::stop).
   delete window.data();
   return rc;
 }

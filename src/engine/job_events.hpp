@@ -75,15 +75,16 @@ inline constexpr std::string_view HYPHEN_LINE =
 // The log line of a finished block: "[index/total] source -> final".
 std::string cue_line(const job_event::CueDone& cue);
 
-// Calls `emit` with each English log line of `event`, in order (none for Failed, Cancelled's
+// Calls `emit_line` with each English log line of `event`, in order (none for Failed, Cancelled's
 // line is fixed, Finished has none). Front ends add what they show of a failure themselves.
 template <class Emit>
-void format_log_lines(const JobEvent& event, Emit&& emit);
+void format_log_lines(const JobEvent& event, Emit&& emit_line);
 
 // The four lines written before a job starts: input, output, target and the hyphen line.
 template <class Emit>
 void format_header_lines(std::string_view in_file, std::string_view out_file,
-                         std::string_view target_label, std::string_view target_code, Emit&& emit);
+                         std::string_view target_label, std::string_view target_code,
+                         Emit&& emit_line);
 
 // --- implementation ---------------------------------------------------------------------------
 
@@ -98,35 +99,36 @@ std::string cancelled_line();
 }  // namespace detail
 
 template <class Emit>
-void format_log_lines(const JobEvent& event, Emit&& emit) {
+void format_log_lines(const JobEvent& event, Emit&& emit_line) {
   if (const auto* e = std::get_if<job_event::CueDone>(&event)) {
-    emit(cue_line(*e));
+    emit_line(cue_line(*e));
   } else if (const auto* e = std::get_if<job_event::Started>(&event)) {
-    emit(detail::started_line(*e));
+    emit_line(detail::started_line(*e));
   } else if (const auto* e = std::get_if<job_event::BatchFallback>(&event)) {
-    emit(detail::fallback_line(*e));
+    emit_line(detail::fallback_line(*e));
   } else if (const auto* e = std::get_if<job_event::InputDecoded>(&event)) {
-    emit(detail::decoded_line(*e));
+    emit_line(detail::decoded_line(*e));
   } else if (const auto* e = std::get_if<job_event::IrregularBlocks>(&event)) {
-    emit(detail::irregular_line(*e));
+    emit_line(detail::irregular_line(*e));
   } else if (const auto* e = std::get_if<job_event::Untranslated>(&event)) {
-    emit(detail::untranslated_line(*e));
+    emit_line(detail::untranslated_line(*e));
   } else if (const auto* e = std::get_if<job_event::Done>(&event)) {
-    emit(std::string(HYPHEN_LINE));
-    emit(detail::done_line(*e));
+    emit_line(std::string(HYPHEN_LINE));
+    emit_line(detail::done_line(*e));
   } else if (std::holds_alternative<job_event::Cancelled>(event)) {
-    emit(detail::cancelled_line());
+    emit_line(detail::cancelled_line());
   }
 }
 
 template <class Emit>
 void format_header_lines(std::string_view in_file, std::string_view out_file,
-                         std::string_view target_label, std::string_view target_code, Emit&& emit) {
-  emit("Input : " + std::string(in_file));
-  emit("Output: " + std::string(out_file));
-  emit("Target Language: " + std::string(target_label) + " (code: '" + std::string(target_code) +
-       "')");
-  emit(std::string(HYPHEN_LINE));
+                         std::string_view target_label, std::string_view target_code,
+                         Emit&& emit_line) {
+  emit_line("Input : " + std::string(in_file));
+  emit_line("Output: " + std::string(out_file));
+  emit_line("Target Language: " + std::string(target_label) + " (code: '" +
+            std::string(target_code) + "')");
+  emit_line(std::string(HYPHEN_LINE));
 }
 
 }  // namespace kotrel

@@ -321,6 +321,7 @@ SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvid
   setup_styles();
   build_ui();
   apply_language();
+  attach_job_controller();
   // The close request reaches on_close through closeEvent.
 }
 

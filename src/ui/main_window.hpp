@@ -25,16 +25,13 @@ class QPushButton;
 namespace kotrel {
 
 class Dialogs;
+class JobController;
 class TargetCatalogue;
 class TranslationClientProvider;
 
 // The folder holding the program's data files: beside the executable when the file is there (an
 // installed package), otherwise the current folder. Returns that folder joined with the path.
 QString resource_path(const QString& relative_path);
-
-// Number of job worker threads that have not ended yet (any window). The program ends through
-// quick_exit while one still runs, so no worker outlives the objects it uses.
-int running_jobs() noexcept;
 
 class SRTTranslatorApp : public QMainWindow {
   Q_OBJECT
@@ -125,12 +122,15 @@ class SRTTranslatorApp : public QMainWindow {
 
  private:
   QString text(const char* key) const;
+  // Creates the job controller and routes its signals to the operations above.
+  void attach_job_controller();
 
   std::shared_ptr<const TranslationClientProvider> provider_;
   std::shared_ptr<const TargetCatalogue> target_languages_;
   std::shared_ptr<Dialogs> dialogs_;
   std::string settings_path_;
   std::chrono::milliseconds batch_pause_;
+  JobController* job_controller_ = nullptr;  // a child of the window
 };
 
 // The colours a push button shows now; the hover handlers and the start button's states change

@@ -8,9 +8,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
+#include <filesystem>
 
 #include "settings/settings.hpp"
+#include "support/hanging_client.hpp"
 #include "ui/interface_texts.hpp"
+#include "ui/job_controller.hpp"
 #include "window_fixture.hpp"
 
 namespace kotrel::test {
@@ -25,6 +29,15 @@ const char* label_with_suffix(const TargetCatalogue& catalogue, const std::strin
   return "";
 }
 
+// The names in a folder, sorted: what a job left behind.
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(JobControlTest, OutputNameSuggestion) {
   struct Row {
     const char* input;
@@ -37,7 +50,6 @@ TEST_F(JobControlTest, OutputNameSuggestion) {
       {"C:/subs/movie_en_fr.srt", "de", "C:/subs/movie_en_de.srt"},
       {"C:/subs/Movie.SRT", "fr", "C:/subs/Movie_fr.SRT"},
       {"C:/subs/movie_EN.srt", "vi", "C:/subs/movie_EN_vi.srt"},
-      {"C:/subs/movie_vi.srt", "vi", "C:/subs/movie_vi.srt"},
       {"  C:/subs/movie.srt \t", "ja", "C:/subs/movie_ja.srt"},
       {"C:/subs/.srt", "vi", "C:/subs/.srt_vi"},
       {"C:\\subs\\film.v2.srt", "zhtw", "C:\\subs\\film.v2_zhtw.srt"},
@@ -46,30 +58,53 @@ TEST_F(JobControlTest, OutputNameSuggestion) {
       {"   ", "ja", nullptr},
   };
   auto& app = make_window();
+  auto* input = find<QLineEdit>("entry_input");
+  auto* output = find<QLineEdit>("entry_output");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input);
-    pick(app.cb_target_lang, label_with_suffix(*catalogue, row.suffix));
-    type_into(app.entry_output, "typed by hand.srt");
-    type_into(app.entry_input, row.input);
+    pick(find<QComboBox>("cb_target_lang"), label_with_suffix(*catalogue, row.suffix));
+    type_into(output, "typed by hand.srt");
+    type_into(input, row.input);
     EXPECT_EQ(app.output_var.get(), row.expected ? row.expected : "typed by hand.srt");
-    EXPECT_EQ(app.entry_output->text(), app.output_var.get());
-    EXPECT_EQ(app.entry_input->text(), row.input);  // the field keeps its blanks
+    EXPECT_EQ(output->text(), app.output_var.get());
+    EXPECT_EQ(input->text(), row.input);  // the field keeps its blanks
   }
+}
+
+TEST_F(JobControlTest, ASuggestionThatNamesTheInputIsRefusedAtStart) {
+  // Translating movie_vi.srt into Vietnamese suggests the input itself.
+  const std::string in = dir.write("movie_vi.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n");
+  auto& app = make_window();
+  type_into(find<QLineEdit>("entry_input"), q(in));
+  EXPECT_EQ(app.output_var.get(), q(in));
+
+  find<QPushButton>("btn_start")->click();
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->shown[0].kind, "error");
+  EXPECT_EQ(dialogs->shown[0].title, "Error");
+  EXPECT_EQ(dialogs->shown[0].text, ui("English", "err_same_file"));
+  EXPECT_TRUE(job_thread().isNull());
+  EXPECT_TRUE(find<QPushButton>("btn_start")->isEnabled());
+  EXPECT_EQ(dir.read(in), "1\n00:00:01,000 --> 00:00:02,000\nHello\n");
+  std::lock_guard lock(script->mutex);
+  EXPECT_TRUE(script->created.empty());
 }
 
 TEST_F(JobControlTest, EveryWriteAndEveryTargetPickRewritesTheOutput) {
   auto& app = make_window();
-  type_into(app.entry_input, "/subs/movie.srt");
+  auto* output = find<QLineEdit>("entry_output");
+  auto* targets = find<QComboBox>("cb_target_lang");
+  type_into(find<QLineEdit>("entry_input"), "/subs/movie.srt");
   EXPECT_EQ(app.output_var.get(), "/subs/movie_vi.srt");
 
-  type_into(app.entry_output, "/elsewhere/mine.srt");
+  type_into(output, "/elsewhere/mine.srt");
   app.input_var.set("/subs/movie.srt");  // a program write of an equal value
   EXPECT_EQ(app.output_var.get(), "/subs/movie_vi.srt");
 
-  type_into(app.entry_output, "/elsewhere/mine.srt");
-  pick(app.cb_target_lang, "Vietnamese (vi)");  // the entry already shown
+  type_into(output, "/elsewhere/mine.srt");
+  pick(targets, "Vietnamese (vi)");  // the entry already shown
   EXPECT_EQ(app.output_var.get(), "/subs/movie_vi.srt");
-  pick(app.cb_target_lang, "Korean (ko)");
+  pick(targets, "Korean (ko)");
   EXPECT_EQ(app.output_var.get(), "/subs/movie_ko.srt");
 
   // A label the catalogue lacks stands for the suffix "vi".
@@ -80,19 +115,21 @@ TEST_F(JobControlTest, EveryWriteAndEveryTargetPickRewritesTheOutput) {
 
 TEST_F(JobControlTest, FileDialogs) {
   auto& app = make_window();
-  pick(app.cb_lang, "VietNam");
+  auto* browse_in = find<QPushButton>("btn_browse_in");
+  auto* browse_out = find<QPushButton>("btn_browse_out");
+  pick(find<QComboBox>("cb_lang"), "VietNam");
   dialogs->open_answers = {"/picked/in.srt"};
   dialogs->save_answers = {"/picked/out.srt"};
-  app.btn_browse_in->click();
+  browse_in->click();
   EXPECT_EQ(app.input_var.get(), "/picked/in.srt");
   EXPECT_EQ(app.output_var.get(), "/picked/in_vi.srt");
-  app.btn_browse_out->click();
+  browse_out->click();
   EXPECT_EQ(app.output_var.get(), "/picked/out.srt");
   EXPECT_EQ(app.input_var.get(), "/picked/in.srt");
 
   // Cancelled dialogs change nothing.
-  app.btn_browse_in->click();
-  app.btn_browse_out->click();
+  browse_in->click();
+  browse_out->click();
   EXPECT_EQ(app.input_var.get(), "/picked/in.srt");
   EXPECT_EQ(app.output_var.get(), "/picked/out.srt");
 
@@ -109,6 +146,12 @@ TEST_F(JobControlTest, FileDialogs) {
 
 TEST_F(JobControlTest, StartChecksRunInOrderAndChangeNothing) {
   const std::string existing = write_srt("in.srt", 1);
+  dir.write("sub/other.srt", "");
+  const std::string symlink = dir.file("link.srt");
+  std::filesystem::create_symlink(existing, symlink);
+  const std::string hard_link = dir.file("hard.srt");
+  std::filesystem::create_hard_link(existing, hard_link);
+  const std::string content = dir.read(existing);
   struct Row {
     std::string input;
     std::string output;
@@ -121,10 +164,20 @@ TEST_F(JobControlTest, StartChecksRunInOrderAndChangeNothing) {
       {dir.file("missing.srt"), "out.srt", true, "err_invalid_input"},
       {existing, "", false, "err_invalid_output"},
       {existing, " \t ", true, "err_invalid_output"},
+      // The output names the input file, however it is reached; this is checked before the
+      // translator's availability.
+      {existing, existing, false, "err_same_file"},
+      {existing, " " + existing + " ", true, "err_same_file"},
+      {existing, dir.file("./sub/../in.srt"), true, "err_same_file"},
+      {existing, dir.file("sub//..//in.srt"), true, "err_same_file"},
+      {existing, symlink, true, "err_same_file"},
+      {symlink, existing, true, "err_same_file"},
+      {existing, hard_link, true, "err_same_file"},
       {existing, "out.srt", false, "err_no_translator"},
   };
   auto& app = make_window();
-  pick(app.cb_lang, "China");
+  auto* start = find<QPushButton>("btn_start");
+  pick(find<QComboBox>("cb_lang"), "China");
   app.log("earlier line");
   app.update_progress(1, 4);
   for (const Row& row : rows) {
@@ -133,16 +186,28 @@ TEST_F(JobControlTest, StartChecksRunInOrderAndChangeNothing) {
     app.input_var.set(q(row.input));
     app.output_var.set(q(row.output));
     dialogs->shown.clear();
-    app.btn_start->click();
+    start->click();
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, "error");
     EXPECT_EQ(dialogs->shown[0].title, "Error");
     EXPECT_EQ(dialogs->shown[0].text, ui("China", row.key));
-    EXPECT_TRUE(app.btn_start->isEnabled());
-    EXPECT_EQ(app.log_box->toPlainText(), "earlier line\n");
-    EXPECT_EQ(app.lbl_progress->text(), "25% (1/4)");
-    EXPECT_EQ(running_jobs(), 0);
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_EQ(find<QPlainTextEdit>("log_box")->toPlainText(), "earlier line\n");
+    EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "25% (1/4)");
+    EXPECT_TRUE(job_thread().isNull());
   }
+  EXPECT_EQ(dir.read(existing), content);
+  EXPECT_TRUE(std::filesystem::is_symlink(symlink));
+
+  // A copy with the same content is another file: the job runs.
+  script->available = true;
+  app.input_var.set(q(existing));
+  app.output_var.set(q(dir.write("copy.srt", content)));
+  dialogs->shown.clear();
+  start->click();
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->shown[0].kind, "info");
 }
 
 TEST_F(JobControlTest, ProgressLabel) {
@@ -157,31 +222,32 @@ TEST_F(JobControlTest, ProgressLabel) {
   auto& app = make_window();
   for (const Row& row : rows) {
     app.update_progress(row.current, row.total);
-    EXPECT_EQ(app.progress_bar->value(), row.bar);
-    EXPECT_EQ(app.lbl_progress->text(), row.label);
+    EXPECT_EQ(find<QProgressBar>("progress_bar")->value(), row.bar);
+    EXPECT_EQ(find<QLabel>("lbl_progress")->text(), row.label);
   }
 }
 
 TEST_F(JobControlTest, WholeJobThroughTheWindow) {
   const std::string in = write_srt("movie.srt", 3);
   auto& app = make_window();
-  pick(app.cb_target_lang, "Japanese (ja)");
-  app.cb2->click();
-  type_into(app.entry_input, q("  " + in + " "));
+  auto* start = find<QPushButton>("btn_start");
+  pick(find<QComboBox>("cb_target_lang"), "Japanese (ja)");
+  find<QCheckBox>("cb2")->click();
+  type_into(find<QLineEdit>("entry_input"), q("  " + in + " "));
   const QString out = q(dir.file("movie_ja.srt"));
   EXPECT_EQ(app.output_var.get(), out);
 
   QList<int> bar_values;
-  QObject::connect(app.progress_bar, &QProgressBar::valueChanged,
+  QObject::connect(find<QProgressBar>("progress_bar"), &QProgressBar::valueChanged,
                    [&bar_values](int v) { bar_values << v; });
   app.log("left from before");
-  app.btn_start->click();
-  EXPECT_FALSE(app.btn_start->isEnabled());
-  EXPECT_EQ(shown_text(app.btn_start), ui("English", "btn_start_running"));
-  EXPECT_EQ(button_background(app.btn_start), app.BTN_BG);
-  EXPECT_EQ(button_foreground(app.btn_start), app.FG_DIM);
+  start->click();
+  EXPECT_FALSE(start->isEnabled());
+  EXPECT_EQ(shown_text(start), ui("English", "btn_start_running"));
+  EXPECT_EQ(button_background(start), app.BTN_BG);
+  EXPECT_EQ(button_foreground(start), app.FG_DIM);
 
-  ASSERT_TRUE(pump_until([&] { return app.btn_start->isEnabled(); }));
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
   EXPECT_TRUE(finish_jobs());
 
   const QStringList expected = {
@@ -197,9 +263,10 @@ TEST_F(JobControlTest, WholeJobThroughTheWindow) {
       "DONE! Saved subtitle at: " + out,
   };
   EXPECT_EQ(log_lines(), expected);
-  EXPECT_EQ(app.log_box->verticalScrollBar()->value(), app.log_box->verticalScrollBar()->maximum());
+  const QScrollBar* scroll = find<QPlainTextEdit>("log_box")->verticalScrollBar();
+  EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_EQ(bar_values, (QList<int>{33, 66, 100}));
-  EXPECT_EQ(app.lbl_progress->text(), "100% (3/3)");
+  EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "100% (3/3)");
   EXPECT_EQ(dir.read(out.toStdString()).substr(0, 22), "1\n00:00:01,000 --> 00:");
 
   ASSERT_EQ(dialogs->shown.size(), 1u);
@@ -207,9 +274,9 @@ TEST_F(JobControlTest, WholeJobThroughTheWindow) {
   EXPECT_EQ(dialogs->shown[0].title, "OK");
   EXPECT_EQ(dialogs->shown[0].text,
             "Subtitle file translated and normalized successfully!\n\n" + out);
-  EXPECT_EQ(shown_text(app.btn_start), ui("English", "btn_start"));
-  EXPECT_EQ(button_background(app.btn_start), app.ACCENT_GREEN);
-  EXPECT_EQ(button_foreground(app.btn_start), "#11111b");
+  EXPECT_EQ(shown_text(start), ui("English", "btn_start"));
+  EXPECT_EQ(button_background(start), app.ACCENT_GREEN);
+  EXPECT_EQ(button_foreground(start), "#11111b");
 
   std::lock_guard lock(script->mutex);
   ASSERT_EQ(script->created.size(), 1u);
@@ -218,12 +285,13 @@ TEST_F(JobControlTest, WholeJobThroughTheWindow) {
 
 TEST_F(JobControlTest, FolderAsInputFailsWithTheLocalizedLineAndDialog) {
   auto& app = make_window();
-  pick(app.cb_lang, "VietNam");
+  auto* start = find<QPushButton>("btn_start");
+  pick(find<QComboBox>("cb_lang"), "VietNam");
   app.input_var.set(q(dir.path().string()));
   app.output_var.set(q(dir.file("out.srt")));
   app.update_progress(2, 4);
-  app.btn_start->click();
-  ASSERT_TRUE(pump_until([&] { return app.btn_start->isEnabled(); }));
+  start->click();
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
   EXPECT_TRUE(finish_jobs());
 
   const QStringList lines = log_lines();
@@ -237,34 +305,37 @@ TEST_F(JobControlTest, FolderAsInputFailsWithTheLocalizedLineAndDialog) {
   ASSERT_EQ(dialogs->shown.size(), 1u);
   EXPECT_EQ(dialogs->shown[0].title, "Error");
   EXPECT_EQ(dialogs->shown[0].text, ui("VietNam", "err_msg") + " " + description);
-  EXPECT_EQ(shown_text(app.btn_start), ui("VietNam", "btn_start"));
-  EXPECT_EQ(app.progress_bar->value(), 0);  // the start reset it; the job reported nothing
-  EXPECT_EQ(app.lbl_progress->text(), "0%");
+  EXPECT_EQ(shown_text(start), ui("VietNam", "btn_start"));
+  // The start reset the progress display; the job reported no block.
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->value(), 0);
+  EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "0%");
 }
 
 TEST_F(JobControlTest, LanguageSwitchDuringAJobAndASecondJob) {
   const std::string in = write_srt("movie.srt", 2);
   auto gate = hold_jobs();
   auto& app = make_window();
+  auto* start = find<QPushButton>("btn_start");
+  auto* languages = find<QComboBox>("cb_lang");
   app.input_var.set(q(in));
-  app.btn_start->click();
+  start->click();
   ASSERT_TRUE(pump_until([&] { return gate->entered(); }));
 
-  pick(app.cb_lang, "China");
-  EXPECT_EQ(shown_text(app.btn_start), ui("China", "btn_start_running"));
-  EXPECT_FALSE(app.btn_start->isEnabled());
-  EXPECT_EQ(button_background(app.btn_start), app.BTN_BG);
-  pick(app.cb_lang, "VietNam");
-  EXPECT_EQ(shown_text(app.btn_start), ui("VietNam", "btn_start_running"));
+  pick(languages, "China");
+  EXPECT_EQ(shown_text(start), ui("China", "btn_start_running"));
+  EXPECT_FALSE(start->isEnabled());
+  EXPECT_EQ(button_background(start), app.BTN_BG);
+  pick(languages, "VietNam");
+  EXPECT_EQ(shown_text(start), ui("VietNam", "btn_start_running"));
   // The rest of the window stays usable while the job runs.
-  type_into(app.entry_input, "/other/film.srt");
+  type_into(find<QLineEdit>("entry_input"), "/other/film.srt");
   EXPECT_EQ(app.output_var.get(), "/other/film_vi.srt");
 
   gate->open();
-  ASSERT_TRUE(pump_until([&] { return app.btn_start->isEnabled(); }));
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
   EXPECT_TRUE(finish_jobs());
-  EXPECT_EQ(shown_text(app.btn_start), ui("VietNam", "btn_start"));
-  EXPECT_EQ(button_background(app.btn_start), app.ACCENT_GREEN);
+  EXPECT_EQ(shown_text(start), ui("VietNam", "btn_start"));
+  EXPECT_EQ(button_background(start), app.ACCENT_GREEN);
   ASSERT_EQ(dialogs->shown.size(), 1u);
   EXPECT_EQ(dialogs->shown[0].text,
             ui("VietNam", "success_msg") + "\n\n" + q(dir.file("movie_vi.srt")));
@@ -272,67 +343,121 @@ TEST_F(JobControlTest, LanguageSwitchDuringAJobAndASecondJob) {
 
   // A second job starts from a cleared log and progress display.
   app.input_var.set(q(in));
-  app.btn_start->click();
-  EXPECT_EQ(app.lbl_progress->text(), "0%");
-  EXPECT_EQ(app.progress_bar->value(), 0);
+  start->click();
+  EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "0%");
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->value(), 0);
   EXPECT_EQ(log_lines().front(), "Input : " + q(in));
-  ASSERT_TRUE(pump_until([&] { return app.btn_start->isEnabled(); }));
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
   EXPECT_TRUE(finish_jobs());
   EXPECT_EQ(log_lines().size(), 9);  // four header lines, start line, two blocks, two closing
 }
 
-TEST_F(JobControlTest, ClosingDuringAJobSavesAndDropsLaterReports) {
-  const std::string in = write_srt("movie.srt", 3);
-  auto gate = hold_jobs();
+TEST_F(JobControlTest, ALongJobShowsEveryLineInOrderThroughTheChunkedLog) {
+  // Enough lines for several chunks, with a batch that falls back to single calls in between.
+  const int cues = 3000;
+  const std::string in = write_srt("long.srt", cues);
+  script->failing_texts = {"Line 1500"};
   auto& app = make_window();
-  pick(app.cb_lang, "China");
+  auto* start = find<QPushButton>("btn_start");
+  int chunks = 0;
+  QObject::connect(find<JobController>("job_controller"), &JobController::log_lines,
+                   [&chunks] { ++chunks; });
+  QList<int> bar_values;
+  QObject::connect(find<QProgressBar>("progress_bar"), &QProgressBar::valueChanged,
+                   [&bar_values](int v) { bar_values << v; });
   app.input_var.set(q(in));
-  app.btn_start->click();
-  ASSERT_TRUE(pump_until([&] { return gate->entered(); }));
-  ASSERT_EQ(running_jobs(), 1);
+  start->click();
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
+  EXPECT_TRUE(finish_jobs());
+
+  const QString out = q(dir.file("long_vi.srt"));
+  QStringList expected = {"Input : " + q(in), "Output: " + out,
+                          "Target Language: Vietnamese (vi) (code: 'vi')", QString(60, u'-'),
+                          "Processing total: 3000 subtitle blocks..."};
+  for (int i = 1; i <= cues; ++i) {
+    if (i == 1481)
+      expected << "Batch translate warning (fake: cannot translate 'Line 1500'), falling back to "
+                  "line-by-line...";
+    const QString prefix = i == 1500 ? QString() : QStringLiteral("vi:");
+    expected << QStringLiteral("[%1/%2] Line %1 -> %3Line %1").arg(i).arg(cues).arg(prefix);
+  }
+  expected << "Warning: 1 of 3000 subtitle blocks could not be translated and were kept in the "
+              "original language."
+           << QString(60, u'-') << "DONE! Saved subtitle at: " + out;
+  const QStringList lines = log_lines();
+  ASSERT_EQ(lines.size(), expected.size());
+  for (qsizetype i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+  EXPECT_GE(chunks, 2);  // a chunk holds a few hundred lines at most
+
+  // The bar still steps through every whole percent.
+  QList<int> every_percent;
+  for (int p = 1; p <= 100; ++p) every_percent << p;
+  EXPECT_EQ(bar_values, every_percent);
+  EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "100% (3000/3000)");
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->shown[0].kind, "info");
+}
+
+TEST_F(JobControlTest, ClosingDuringAJobSavesStopsTheJobAndWritesNothing) {
+  const std::string in = write_srt("movie.srt", 3);
+  auto provider = std::make_shared<HangingProvider>();
+  auto& app = make_window(provider);
+  pick(find<QComboBox>("cb_lang"), "China");
+  app.input_var.set(q(in));
+  find<QPushButton>("btn_start")->click();
+  ASSERT_TRUE(pump_until([&] { return provider->hanging_calls() > 0; }));
+  const QPointer<QThread> thread = job_thread();
+  ASSERT_FALSE(thread.isNull());
 
   app.close();
+  EXPECT_TRUE(thread.isNull());  // the job ended while the window closed
   pump();
   EXPECT_TRUE(window.isNull());
   EXPECT_EQ(load_config(settings_file).value("language", ""), "China");
-
-  // The job goes on without its window; its reports are dropped and no dialog opens.
-  gate->open();
-  EXPECT_TRUE(finish_jobs());
   EXPECT_TRUE(dialogs->shown.empty());
-  EXPECT_FALSE(dir.read("movie_vi.srt").empty());
+  // No output and no temporary file: only the input and the settings folder.
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"movie.srt", "settings"}));
 }
 
-TEST_F(JobControlTest, ALongJobShowsEveryReportInOrder) {
-  // More reports than the window lets wait in its queue at once.
-  const int cues = 700;
-  const std::string in = write_srt("long.srt", cues);
+TEST_F(JobControlTest, ClosingWhileARequestIgnoresTheStopStillCloses) {
+  const std::string in = write_srt("movie.srt", 3);
+  auto gate = hold_jobs();  // this client does not watch the stop request
   auto& app = make_window();
+  pick(find<QComboBox>("cb_lang"), "VietNam");
   app.input_var.set(q(in));
-  app.btn_start->click();
-  ASSERT_TRUE(pump_until([&] { return app.btn_start->isEnabled(); }));
-  EXPECT_TRUE(finish_jobs());
+  find<QPushButton>("btn_start")->click();
+  ASSERT_TRUE(pump_until([&] { return gate->entered(); }));
+  const QPointer<QThread> thread = job_thread();
 
-  const QStringList lines = log_lines();
-  ASSERT_EQ(lines.size(), 4 + 1 + cues + 2);
-  for (int i = 1; i <= cues; ++i) {
-    const QString expected = QStringLiteral("[%1/%2] Line %1 -> vi:Line %1").arg(i).arg(cues);
-    ASSERT_EQ(lines[4 + i], expected);
-  }
-  EXPECT_EQ(app.lbl_progress->text(), QStringLiteral("100% (%1/%1)").arg(cues));
+  app.close();  // waits a second for the job, then leaves it to end on its own
+  pump();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_FALSE(thread.isNull());
+  EXPECT_EQ(load_config(settings_file).value("language", ""), "VietNam");
+
+  // Once the request returns the job notices the stop, writes nothing and its thread goes away.
+  gate->open();
+  EXPECT_TRUE(pump_until([&] { return thread.isNull(); }));
+  EXPECT_TRUE(dialogs->shown.empty());
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"movie.srt", "settings"}));
 }
 
-TEST_F(JobControlTest, ClosingWhileReportsFloodInLetsTheJobEnd) {
+TEST_F(JobControlTest, ClosingWhileReportsFloodInEndsTheJob) {
   const std::string in = write_srt("long.srt", 3000);
   auto& app = make_window();
   app.input_var.set(q(in));
-  app.btn_start->click();
-  ASSERT_TRUE(pump_until([&] { return app.log_box->blockCount() > 300; }));
+  find<QPushButton>("btn_start")->click();
+  const QPointer<QThread> thread = job_thread();
+  ASSERT_TRUE(pump_until([&] { return find<QPlainTextEdit>("log_box")->blockCount() > 300; }));
   app.close();
+  EXPECT_TRUE(thread.isNull());
   pump();
   EXPECT_TRUE(window.isNull());
-  EXPECT_TRUE(finish_jobs());
   EXPECT_TRUE(dialogs->shown.empty());
+  // Stopped before its end or done, nothing half-written is left.
+  const auto names = names_in(dir.path());
+  EXPECT_TRUE(names == (std::vector<std::string>{"long.srt", "settings"}) ||
+              names == (std::vector<std::string>{"long.srt", "long_vi.srt", "settings"}));
 }
 
 }  // namespace

@@ -28,25 +28,26 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaults) {
   EXPECT_EQ(app.size(), QSize(820, 720));
   EXPECT_EQ(app.minimumSize(), QSize(720, 580));
   EXPECT_EQ(app.current_lang.get(), "English");
-  EXPECT_EQ(app.cb_lang->currentText(), "English");
-  EXPECT_EQ(app.cb_lang->count(), 3);
+  EXPECT_EQ(find<QComboBox>("cb_lang")->currentText(), "English");
+  EXPECT_EQ(find<QComboBox>("cb_lang")->count(), 3);
   EXPECT_EQ(app.target_lang_var.get(), "Vietnamese (vi)");
-  EXPECT_EQ(app.cb_target_lang->currentText(), "Vietnamese (vi)");
-  EXPECT_EQ(app.cb_target_lang->count(), 10);
-  for (QCheckBox* box : {app.cb1, app.cb2, app.cb3, app.cb4}) EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(find<QComboBox>("cb_target_lang")->currentText(), "Vietnamese (vi)");
+  EXPECT_EQ(find<QComboBox>("cb_target_lang")->count(), 10);
+  for (const char* box : {"cb1", "cb2", "cb3", "cb4"})
+    EXPECT_FALSE(find<QCheckBox>(box)->isChecked()) << box;
   EXPECT_FALSE(app.opt_num4.get() || app.opt_num3.get() || app.opt_num2.get() ||
                app.opt_clean.get());
-  EXPECT_TRUE(app.entry_input->text().isEmpty());
-  EXPECT_TRUE(app.entry_output->text().isEmpty());
-  EXPECT_EQ(app.progress_bar->minimum(), 0);
-  EXPECT_EQ(app.progress_bar->maximum(), 100);
-  EXPECT_EQ(app.progress_bar->value(), 0);
-  EXPECT_EQ(app.lbl_progress->text(), "0%");
-  EXPECT_TRUE(app.log_box->toPlainText().isEmpty());
-  EXPECT_TRUE(app.btn_start->isEnabled());
-  EXPECT_EQ(shown_text(app.btn_start), ui("English", "btn_start"));
-  EXPECT_EQ(button_background(app.btn_start), app.ACCENT_GREEN);
-  EXPECT_EQ(shown_text(app.cb4), "Remove extra whitespace & normalize text");
+  EXPECT_TRUE(find<QLineEdit>("entry_input")->text().isEmpty());
+  EXPECT_TRUE(find<QLineEdit>("entry_output")->text().isEmpty());
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->minimum(), 0);
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->maximum(), 100);
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->value(), 0);
+  EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "0%");
+  EXPECT_TRUE(find<QPlainTextEdit>("log_box")->toPlainText().isEmpty());
+  EXPECT_TRUE(find<QPushButton>("btn_start")->isEnabled());
+  EXPECT_EQ(shown_text(find<QPushButton>("btn_start")), ui("English", "btn_start"));
+  EXPECT_EQ(button_background(find<QPushButton>("btn_start")), app.ACCENT_GREEN);
+  EXPECT_EQ(shown_text(find<QCheckBox>("cb4")), "Remove extra whitespace & normalize text");
 }
 
 TEST_F(MainWindowTest, SavedChoicesBecomeTheFirstChoices) {
@@ -54,75 +55,76 @@ TEST_F(MainWindowTest, SavedChoicesBecomeTheFirstChoices) {
             R"json({"language": "China", "target_lang": "Japanese (ja)", "opt_num3": true,
                 "opt_clean": true, "extra": 1})json");
   auto& app = make_window();
-  EXPECT_EQ(app.cb_lang->currentText(), "China");
-  EXPECT_EQ(app.cb_target_lang->currentText(), "Japanese (ja)");
-  EXPECT_FALSE(app.cb1->isChecked());
-  EXPECT_TRUE(app.cb2->isChecked());
-  EXPECT_FALSE(app.cb3->isChecked());
-  EXPECT_TRUE(app.cb4->isChecked());
+  EXPECT_EQ(find<QComboBox>("cb_lang")->currentText(), "China");
+  EXPECT_EQ(find<QComboBox>("cb_target_lang")->currentText(), "Japanese (ja)");
+  EXPECT_FALSE(find<QCheckBox>("cb1")->isChecked());
+  EXPECT_TRUE(find<QCheckBox>("cb2")->isChecked());
+  EXPECT_FALSE(find<QCheckBox>("cb3")->isChecked());
+  EXPECT_TRUE(find<QCheckBox>("cb4")->isChecked());
   EXPECT_TRUE(app.opt_num3.get());
-  EXPECT_EQ(app.lbl_input->text(), ui("China", "lbl_input"));
-  EXPECT_EQ(shown_text(app.btn_start), ui("China", "btn_start"));
+  EXPECT_EQ(find<QLabel>("lbl_input")->text(), ui("China", "lbl_input"));
+  EXPECT_EQ(shown_text(find<QPushButton>("btn_start")), ui("China", "btn_start"));
 }
 
 TEST_F(MainWindowTest, PickingALanguageSetsEveryKeyedText) {
   auto& app = make_window();
-  app.entry_output->setText("kept.srt");
+  find<QLineEdit>("entry_output")->setText("kept.srt");
   app.log("kept line");
-  pick(app.cb_lang, "China");
+  pick(find<QComboBox>("cb_lang"), "China");
   const char* lang = "China";
   EXPECT_EQ(app.windowTitle(), ui(lang, "title"));
-  EXPECT_EQ(app.lbl_header->text(), ui(lang, "header"));
-  EXPECT_EQ(app.lbl_lang->text(), ui(lang, "lang_label"));
-  EXPECT_EQ(app.lbl_input->text(), ui(lang, "lbl_input"));
-  EXPECT_EQ(shown_text(app.btn_browse_in), ui(lang, "btn_browse_in"));
-  EXPECT_EQ(app.lbl_target_lang->text(), ui(lang, "lbl_target_lang"));
-  EXPECT_EQ(app.lbl_output->text(), ui(lang, "lbl_output"));
-  EXPECT_EQ(shown_text(app.btn_browse_out), ui(lang, "btn_browse_out"));
-  EXPECT_EQ(app.lbl_options_title->text(), ui(lang, "lbl_options_title"));
-  EXPECT_EQ(shown_text(app.cb1), ui(lang, "opt_num4"));
-  EXPECT_EQ(shown_text(app.cb2), ui(lang, "opt_num3"));
-  EXPECT_EQ(shown_text(app.cb3), ui(lang, "opt_num2"));
-  EXPECT_EQ(shown_text(app.cb4), ui(lang, "opt_clean"));
-  EXPECT_EQ(shown_text(app.btn_start), ui(lang, "btn_start"));
-  EXPECT_EQ(app.lbl_log->text(), ui(lang, "lbl_log"));
-  EXPECT_NE(shown_text(app.btn_browse_in), shown_text(app.btn_browse_out));
+  EXPECT_EQ(find<QLabel>("lbl_header")->text(), ui(lang, "header"));
+  EXPECT_EQ(find<QLabel>("lbl_lang")->text(), ui(lang, "lang_label"));
+  EXPECT_EQ(find<QLabel>("lbl_input")->text(), ui(lang, "lbl_input"));
+  EXPECT_EQ(shown_text(find<QPushButton>("btn_browse_in")), ui(lang, "btn_browse_in"));
+  EXPECT_EQ(find<QLabel>("lbl_target_lang")->text(), ui(lang, "lbl_target_lang"));
+  EXPECT_EQ(find<QLabel>("lbl_output")->text(), ui(lang, "lbl_output"));
+  EXPECT_EQ(shown_text(find<QPushButton>("btn_browse_out")), ui(lang, "btn_browse_out"));
+  EXPECT_EQ(find<QLabel>("lbl_options_title")->text(), ui(lang, "lbl_options_title"));
+  EXPECT_EQ(shown_text(find<QCheckBox>("cb1")), ui(lang, "opt_num4"));
+  EXPECT_EQ(shown_text(find<QCheckBox>("cb2")), ui(lang, "opt_num3"));
+  EXPECT_EQ(shown_text(find<QCheckBox>("cb3")), ui(lang, "opt_num2"));
+  EXPECT_EQ(shown_text(find<QCheckBox>("cb4")), ui(lang, "opt_clean"));
+  EXPECT_EQ(shown_text(find<QPushButton>("btn_start")), ui(lang, "btn_start"));
+  EXPECT_EQ(find<QLabel>("lbl_log")->text(), ui(lang, "lbl_log"));
+  EXPECT_NE(shown_text(find<QPushButton>("btn_browse_in")),
+            shown_text(find<QPushButton>("btn_browse_out")));
   // Nothing else changes.
-  EXPECT_EQ(app.entry_output->text(), "kept.srt");
-  EXPECT_EQ(app.log_box->toPlainText(), "kept line\n");
-  EXPECT_EQ(app.cb_target_lang->currentText(), "Vietnamese (vi)");
-  EXPECT_EQ(app.lbl_progress->text(), "0%");
+  EXPECT_EQ(find<QLineEdit>("entry_output")->text(), "kept.srt");
+  EXPECT_EQ(find<QPlainTextEdit>("log_box")->toPlainText(), "kept line\n");
+  EXPECT_EQ(find<QComboBox>("cb_target_lang")->currentText(), "Vietnamese (vi)");
+  EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "0%");
 }
 
 TEST_F(MainWindowTest, PickingTheShownEntryStillRunsItsHandler) {
   auto& app = make_window();
-  app.lbl_log->setText("changed behind the window's back");
-  pick(app.cb_lang, "English");
-  EXPECT_EQ(app.lbl_log->text(), ui("English", "lbl_log"));
+  find<QLabel>("lbl_log")->setText("changed behind the window's back");
+  pick(find<QComboBox>("cb_lang"), "English");
+  EXPECT_EQ(find<QLabel>("lbl_log")->text(), ui("English", "lbl_log"));
 
   // A program write of the holder is no pick: the texts stay.
   app.current_lang.set("China");
-  EXPECT_EQ(app.cb_lang->currentText(), "China");
-  EXPECT_EQ(app.lbl_log->text(), ui("English", "lbl_log"));
+  EXPECT_EQ(find<QComboBox>("cb_lang")->currentText(), "China");
+  EXPECT_EQ(find<QLabel>("lbl_log")->text(), ui("English", "lbl_log"));
 }
 
 TEST_F(MainWindowTest, UnknownInterfaceLanguageShowsEnglishAndKeepsTheValue) {
   auto& app = make_window();
-  pick(app.cb_lang, "VietNam");
+  pick(find<QComboBox>("cb_lang"), "VietNam");
   app.current_lang.set("Klingon");
   app.apply_language();
-  EXPECT_EQ(app.lbl_input->text(), ui("English", "lbl_input"));
+  EXPECT_EQ(find<QLabel>("lbl_input")->text(), ui("English", "lbl_input"));
   EXPECT_EQ(app.current_lang.get(), "Klingon");
 }
 
 TEST_F(MainWindowTest, CheckBoxesWriteTheirHolders) {
   auto& app = make_window();
-  app.cb3->click();
+  find<QCheckBox>("cb3")->click();
   EXPECT_TRUE(app.opt_num2.get());
-  app.cb3->click();
+  find<QCheckBox>("cb3")->click();
   EXPECT_FALSE(app.opt_num2.get());
   app.opt_clean.set(true);
-  EXPECT_TRUE(app.cb4->isChecked());
+  EXPECT_TRUE(find<QCheckBox>("cb4")->isChecked());
 }
 
 QColor pixel_of(QPushButton* button) {
@@ -147,9 +149,10 @@ TEST_F(MainWindowTest, HoverColoursFollowThePointerOnEnabledButtonsOnly) {
     QString normal;
     QString hover;
   };
-  for (const Case& c : {Case{app.btn_start, app.ACCENT_GREEN, app.ACCENT_GREEN_HOVER},
-                        Case{app.btn_browse_in, app.BTN_BG, app.BTN_HOVER},
-                        Case{app.btn_browse_out, app.BTN_BG, app.BTN_HOVER}}) {
+  for (const Case& c :
+       {Case{find<QPushButton>("btn_start"), app.ACCENT_GREEN, app.ACCENT_GREEN_HOVER},
+        Case{find<QPushButton>("btn_browse_in"), app.BTN_BG, app.BTN_HOVER},
+        Case{find<QPushButton>("btn_browse_out"), app.BTN_BG, app.BTN_HOVER}}) {
     SCOPED_TRACE(c.button->objectName().toStdString());
     EXPECT_EQ(pixel_of(c.button), QColor(c.normal));
     send_enter(c.button);
@@ -161,27 +164,27 @@ TEST_F(MainWindowTest, HoverColoursFollowThePointerOnEnabledButtonsOnly) {
   }
 
   // A running start button keeps the colours it was given.
-  app.btn_start->setEnabled(false);
-  set_button_colors(app.btn_start, app.BTN_BG, app.FG_DIM);
-  send_enter(app.btn_start);
-  EXPECT_EQ(button_background(app.btn_start), app.BTN_BG);
-  EXPECT_EQ(pixel_of(app.btn_start), QColor(app.BTN_BG));
+  find<QPushButton>("btn_start")->setEnabled(false);
+  set_button_colors(find<QPushButton>("btn_start"), app.BTN_BG, app.FG_DIM);
+  send_enter(find<QPushButton>("btn_start"));
+  EXPECT_EQ(button_background(find<QPushButton>("btn_start")), app.BTN_BG);
+  EXPECT_EQ(pixel_of(find<QPushButton>("btn_start")), QColor(app.BTN_BG));
   // Enabled again under the pointer: the idle colour until the pointer leaves and comes back.
   app.reset_button();
-  EXPECT_EQ(button_background(app.btn_start), app.ACCENT_GREEN);
-  EXPECT_EQ(button_foreground(app.btn_start), "#11111b");
-  send_leave(app.btn_start);
-  send_enter(app.btn_start);
-  EXPECT_EQ(button_background(app.btn_start), app.ACCENT_GREEN_HOVER);
+  EXPECT_EQ(button_background(find<QPushButton>("btn_start")), app.ACCENT_GREEN);
+  EXPECT_EQ(button_foreground(find<QPushButton>("btn_start")), "#11111b");
+  send_leave(find<QPushButton>("btn_start"));
+  send_enter(find<QPushButton>("btn_start"));
+  EXPECT_EQ(button_background(find<QPushButton>("btn_start")), app.ACCENT_GREEN_HOVER);
 }
 
 TEST_F(MainWindowTest, CloseSavesTheChoicesAndDestroysTheWindow) {
   auto& app = make_window();
-  pick(app.cb_lang, "VietNam");
-  pick(app.cb_target_lang, "German (de)");
-  app.cb1->click();
-  app.cb4->click();
-  type_into(app.entry_input, "/not/saved.srt");
+  pick(find<QComboBox>("cb_lang"), "VietNam");
+  pick(find<QComboBox>("cb_target_lang"), "German (de)");
+  find<QCheckBox>("cb1")->click();
+  find<QCheckBox>("cb4")->click();
+  type_into(find<QLineEdit>("entry_input"), "/not/saved.srt");
   app.close();
   pump();
   EXPECT_TRUE(window.isNull());

@@ -22,7 +22,6 @@ class QtEnvironment : public ::testing::Environment {
     QApplication::setQuitOnLastWindowClosed(false);
   }
   void TearDown() override {
-    finish_jobs();
     delete app_;
     app_ = nullptr;
   }
@@ -54,12 +53,6 @@ void pump() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-bool finish_jobs() {
-  const bool ended = pump_until([] { return running_jobs() == 0; });
-  pump();
-  return ended;
-}
-
 void type_into(QLineEdit* entry, const QString& text) {
   entry->selectAll();
   if (text.isEmpty()) {
@@ -76,7 +69,7 @@ void pick(QComboBox* combo, const QString& entry) {
   const int index = combo->findText(entry, Qt::MatchExactly);
   ASSERT_GE(index, 0) << entry.toStdString();
   combo->setCurrentIndex(index);
-  emit combo->activated(index);
+  Q_EMIT combo->activated(index);
 }
 
 QString q(const std::string& utf8) {
@@ -89,20 +82,35 @@ QString ui(const char* language, const char* key) {
 
 WindowTest::~WindowTest() {
   for (auto& gate : gates) gate->open();
+  if (window) {
+    EXPECT_TRUE(finish_jobs()) << "a job thread did not end";
+  }
   delete window.data();
-  EXPECT_TRUE(finish_jobs()) << "a job thread did not end";
+  pump();
 }
 
-SRTTranslatorApp& WindowTest::make_window() {
-  window = new SRTTranslatorApp(std::make_shared<FakeProvider>(script), catalogue, dialogs,
-                                settings_file, std::chrono::milliseconds(0));
+SRTTranslatorApp& WindowTest::make_window(
+    std::shared_ptr<const TranslationClientProvider> provider) {
+  if (!provider) provider = std::make_shared<FakeProvider>(script);
+  window = new SRTTranslatorApp(std::move(provider), catalogue, dialogs, settings_file,
+                                std::chrono::milliseconds(0));
   window->show();
   pump();
   return *window;
 }
 
+QPointer<QThread> WindowTest::job_thread() const {
+  return window->findChild<QThread*>(QStringLiteral("job_thread"));
+}
+
+bool WindowTest::finish_jobs() {
+  const bool ended = pump_until([this] { return job_thread().isNull(); });
+  pump();
+  return ended;
+}
+
 QStringList WindowTest::log_lines() const {
-  QStringList lines = window->log_box->toPlainText().split(u'\n');
+  QStringList lines = find<QPlainTextEdit>("log_box")->toPlainText().split(u'\n');
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
   return lines;
 }

@@ -6,12 +6,14 @@
 
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace kotrel::test {
 
@@ -96,8 +99,6 @@ bool pump_until(const std::function<bool()>& done,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
 // Runs the posted work that is due now.
 void pump();
-// Waits until every job thread has ended and its reports have been handled.
-bool finish_jobs();
 
 // What a user does: replaces an entry's text by typing, picks a list entry, clicks a box.
 void type_into(QLineEdit* entry, const QString& text);
@@ -110,8 +111,22 @@ class WindowTest : public ::testing::Test {
  protected:
   ~WindowTest() override;
 
-  SRTTranslatorApp& make_window();
+  // The real window with the scripted client, or with `provider` when one is given.
+  SRTTranslatorApp& make_window(std::shared_ptr<const TranslationClientProvider> provider = {});
   SRTTranslatorApp& w() { return *window; }
+  // The window's widget with this object name (its member name); throws, failing the test, when
+  // the window does not hold exactly one.
+  template <class Widget>
+  Widget* find(const char* name) const {
+    const QList<Widget*> found = window->findChildren<Widget*>(QString::fromLatin1(name));
+    if (found.size() != 1)
+      throw std::logic_error(std::to_string(found.size()) + " widgets named " + name);
+    return found.front();
+  }
+  // The thread of the window's job while it exists (it deletes itself when the job has ended).
+  QPointer<QThread> job_thread() const;
+  // Waits until the window's job thread has ended and its reports have been handled.
+  bool finish_jobs();
   QStringList log_lines() const;  // the log's lines, without the empty line after the last one
   // Blocks the next job inside its first batch call until the gate is opened.
   std::shared_ptr<Gate> hold_jobs();
