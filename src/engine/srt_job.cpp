@@ -4,7 +4,7 @@
 
 #include "engine/cancellation.hpp"
 #include "engine/file_io.hpp"
-#include "engine/number_rules.hpp"
+#include "engine/format_tags.hpp"
 #include "engine/srt_reader.hpp"
 #include "engine/srt_writer.hpp"
 #include "engine/translation_client.hpp"
@@ -72,7 +72,8 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
 void run_job(const std::string& in_file, const std::string& out_file,
              const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
              const TranslationClientProvider& provider, const JobContext& context) {
-  const SubtitleDocument doc = read_srt_file(in_file);
+  const SubtitleDocument doc = read_srt_file(in_file, opts.input_encoding);
+  if (!doc.encoding().is_utf8()) reporter.report(job_event::InputDecoded{doc.encoding()});
   const long long total = static_cast<long long>(doc.size());
   reporter.report(job_event::Started{total});
 
@@ -83,12 +84,29 @@ void run_job(const std::string& in_file, const std::string& out_file,
   std::size_t translated = 0;
   std::size_t failed = 0;
   std::string last_error;
+  job_event::IrregularBlocks irregular;
+  // Per block of a batch: the text sent (the cue text without the tags at its edges) and those
+  // tags, which go back around the translation.
   std::vector<std::string> texts;
+  std::vector<std::pair<std::string, std::string>> edges;
   for (std::size_t first = 0; first < doc.size(); first += BATCH_SIZE) {
     throw_if_stopped(context.stop);
     const std::size_t end = std::min(doc.size(), first + BATCH_SIZE);
     texts.clear();
-    for (std::size_t i = first; i < end; ++i) texts.push_back(cue_text(doc.cue(i)));
+    edges.clear();
+    for (std::size_t i = first; i < end; ++i) {
+      const CueView cue = doc.cue(i);
+      if (cue.shape == BlockShape::irregular) {
+        if (irregular.first.size() < IRREGULAR_BLOCKS_NAMED)
+          irregular.first.push_back(static_cast<long long>(i + 1));
+        ++irregular.count;
+      }
+      std::string text = cue_text(cue);
+      const EdgeTags parts = split_edge_tags(text);
+      edges.emplace_back(parts.prefix, parts.suffix);
+      if (!parts.prefix.empty() || !parts.suffix.empty()) text = std::string(parts.core);
+      texts.push_back(std::move(text));
+    }
 
     BatchResult batch = translate_batch(*client, texts, reporter);
     translated += batch.translated;
@@ -97,11 +115,18 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
     for (std::size_t i = first; i < end; ++i) {
       const std::size_t k = i - first;
+      const auto& [prefix, suffix] = edges[k];
+      std::string result = restore_tags(texts[k], std::move(batch.texts[k]));
+      std::string source = std::move(texts[k]);
+      if (!prefix.empty() || !suffix.empty()) {
+        result = prefix + result + suffix;
+        source = prefix + source + suffix;
+      }
       std::string final_text =
-          apply_rules(batch.texts[k], opts.num4, opts.num3, opts.num2, opts.clean);
+          apply_rules_keeping_tags(result, opts.num4, opts.num3, opts.num2, opts.clean);
       writer.add(doc.cue(i), final_text);
       const auto index = static_cast<long long>(i + 1);
-      reporter.report(job_event::CueDone{index, total, std::move(texts[k]), std::move(final_text)});
+      reporter.report(job_event::CueDone{index, total, std::move(source), std::move(final_text)});
     }
     writer.end_piece();
     sleep_or_cancel(context.batch_pause, context.stop);
@@ -115,6 +140,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
   create_parent_folders(out_file);
   write_file_atomically(out_file, writer.finish());
 
+  if (irregular.count > 0) reporter.report(std::move(irregular));
   if (failed > 0) reporter.report(job_event::Untranslated{static_cast<long long>(failed), total});
 }
 
