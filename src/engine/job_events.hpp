@@ -6,11 +6,18 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
+
+#include "engine/text_decoding.hpp"
 
 namespace kotrel {
 
 namespace job_event {
 
+// The input was not read as UTF-8 (reported before Started).
+struct InputDecoded {
+  TextEncoding encoding;
+};
 // The input is read and cut; `total` subtitle blocks follow.
 struct Started {
   long long total = 0;
@@ -43,6 +50,12 @@ struct PacingSlowed {
   std::chrono::milliseconds pause{0};
   std::chrono::milliseconds max_pause{0};
 };
+// Blocks of two or more lines whose second line is no timing line were written with their first
+// two lines unchanged: `first` holds the first of their numbers (1-based), `count` all of them.
+struct IrregularBlocks {
+  std::vector<long long> first;
+  long long count = 0;
+};
 // The file was written, but `count` of `total` blocks kept their original text.
 struct Untranslated {
   long long count = 0;
@@ -63,12 +76,16 @@ struct Finished {};
 
 }  // namespace job_event
 
-// Per job: Started (unless reading fails) and its CueDone events, then exactly one of Done,
-// Failed and Cancelled, then Finished.
-using JobEvent = std::variant<job_event::Started, job_event::CueDone, job_event::BatchFallback,
-                              job_event::Untranslated, job_event::Done, job_event::Failed,
-                              job_event::Cancelled, job_event::Finished, job_event::BatchNotRetried,
-                              job_event::ServiceStopped, job_event::PacingSlowed>;
+// Per job: InputDecoded (for input that is not UTF-8) and Started (unless reading fails), the
+// CueDone events, then exactly one of Done, Failed and Cancelled, then Finished.
+using JobEvent =
+    std::variant<job_event::InputDecoded, job_event::Started, job_event::CueDone,
+                 job_event::BatchFallback, job_event::IrregularBlocks, job_event::Untranslated,
+                 job_event::Done, job_event::Failed, job_event::Cancelled, job_event::Finished,
+                 job_event::BatchNotRetried, job_event::ServiceStopped, job_event::PacingSlowed>;
+
+// How many irregular blocks the warning names before "and N more".
+inline constexpr std::size_t IRREGULAR_BLOCKS_NAMED = 10;
 
 inline constexpr std::string_view HYPHEN_LINE =
     "------------------------------------------------------------";
@@ -90,6 +107,8 @@ void format_header_lines(std::string_view in_file, std::string_view out_file,
 // --- implementation ---------------------------------------------------------------------------
 
 namespace detail {
+std::string decoded_line(const job_event::InputDecoded& e);
+std::string irregular_line(const job_event::IrregularBlocks& e);
 std::string started_line(const job_event::Started& e);
 std::string fallback_line(const job_event::BatchFallback& e);
 std::string not_retried_line(const job_event::BatchNotRetried& e);
@@ -114,6 +133,10 @@ void format_log_lines(const JobEvent& event, Emit&& emit_line) {
     emit_line(detail::service_stopped_line(*e));
   } else if (const auto* e = std::get_if<job_event::PacingSlowed>(&event)) {
     emit_line(detail::pacing_line(*e));
+  } else if (const auto* e = std::get_if<job_event::InputDecoded>(&event)) {
+    emit_line(detail::decoded_line(*e));
+  } else if (const auto* e = std::get_if<job_event::IrregularBlocks>(&event)) {
+    emit_line(detail::irregular_line(*e));
   } else if (const auto* e = std::get_if<job_event::Untranslated>(&event)) {
     emit_line(detail::untranslated_line(*e));
   } else if (const auto* e = std::get_if<job_event::Done>(&event)) {

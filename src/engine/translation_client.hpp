@@ -56,6 +56,10 @@ class TranslationClient {
   // How many answers so far said "too many requests" (HTTP 429), those of calls that succeeded
   // on a retry included: the job slows down when this grows.
   virtual std::size_t rate_limited_answers() const { return 0; }
+  // Whether the last translate_list or translate_text call sent anything to the service. A client
+  // that answers some calls itself (from a store of earlier translations) says no for those, and
+  // the job then skips the pause that paces the service.
+  virtual bool last_call_reached_service() const { return true; }
 };
 
 // Decides availability once and creates clients. Passed in, so tests can script the client.

@@ -33,10 +33,12 @@ inline bool is_valid_utf8(std::string_view text) noexcept {
   return !find_invalid_utf8(text);
 }
 
-// Decodes the code point at `pos` of valid UTF-8 and advances `pos` past it.
+// Decodes the code point at `pos` (< size) and advances `pos` past it. An ill-formed sequence
+// gives U+FFFD and is stepped over as one (1 to 3 bytes), so callers never overrun.
 char32_t next_code_point(std::string_view text, std::size_t& pos) noexcept;
-// Decodes the code point that ends at `end` (exclusive) of valid UTF-8; `end` must be > 0.
+// Decodes the code point that ends at `end` (exclusive, > 0); U+FFFD when it is ill-formed.
 char32_t previous_code_point(std::string_view text, std::size_t end) noexcept;
+// Appends `c` as UTF-8; a surrogate or a value above U+10FFFF is appended as U+FFFD.
 void append_utf8(std::string& out, char32_t c);
 
 // Decimal value 0-9 of a character of general category Nd in any script, or -1.
