@@ -219,13 +219,14 @@ void run_job(const std::string& in_file, const std::string& out_file,
       reporter.report(job_event::CueDone{index, total, std::move(source), std::move(final_text)});
     }
     writer.end_piece();
-    // The pause paces calls to the service: none after a batch that never reached it, and none
-    // once it is given up.
+    // The pause paces calls to the service: none once it is given up, and none after a batch that
+    // never reached it.
+    if (breaker.tripped()) continue;
     if (pacing.after_batch(client->rate_limited_answers()) && !told_slower) {
       told_slower = true;
       reporter.report(job_event::PacingSlowed{pacing.pause(), MAX_RATE_LIMITED_PAUSE});
     }
-    if (!batch.reached_service || breaker.tripped()) continue;
+    if (!batch.reached_service) continue;
     if (context.pause) {
       context.pause(pacing.pause());
       throw_if_stopped(context.stop);

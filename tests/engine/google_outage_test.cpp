@@ -180,6 +180,12 @@ TEST_P(OutageJob, EndsAfterAHandfulOfRequestsWithinItsTime) {
   EXPECT_EQ(std::count_if(f.logs.begin(), f.logs.end(),
                           [](const std::string& l) { return l.rfind("[", 0) == 0; }),
             cue_count);
+  // A service given up is paced no more: no word of slowing down.
+  EXPECT_EQ(std::count_if(f.logs.begin(), f.logs.end(),
+                          [](const std::string& l) {
+                            return l.find("limiting requests") != std::string::npos;
+                          }),
+            0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
