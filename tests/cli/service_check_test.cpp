@@ -182,4 +182,27 @@ TEST_F(ServiceCheck, TheCommandChecksTheServiceItsEnvironmentNames) {
 }  // namespace
 }  // namespace kotrel::cli
 
+#else
+
+#include <sstream>
+
+#include "cli/cli.hpp"
+#include "support/fake_client.hpp"
+
+namespace kotrel::cli {
+namespace {
+
+TEST(ServiceCheckWithoutClient, SaysThereIsNothingToCheckAndExits1) {
+  test::FakeProvider provider;
+  provider.script().available = false;
+  std::ostringstream out, err;
+  EXPECT_EQ(run_cli({"--check-service"}, provider, out, err), 1);
+  EXPECT_EQ(out.str(),
+            "The translation client is not available in this build: there is no service to "
+            "check.\n");
+}
+
+}  // namespace
+}  // namespace kotrel::cli
+
 #endif
