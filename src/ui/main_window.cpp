@@ -3,9 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
@@ -268,16 +266,6 @@ QString shown_text(const QAbstractButton* button) {
   return text;
 }
 
-QString resource_path(const QString& relative_path) {
-  // An installed program finds its data beside the executable; run from a source tree (as
-  // run.sh does) it finds them in the current folder.
-  if (QCoreApplication::instance()) {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(relative_path);
-    if (QFileInfo::exists(beside)) return QDir::toNativeSeparators(beside);
-  }
-  return QDir::toNativeSeparators(QDir(QDir::currentPath()).absoluteFilePath(relative_path));
-}
-
 SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvider> provider,
                                    std::shared_ptr<const TargetCatalogue> target_languages,
                                    std::shared_ptr<Dialogs> dialogs, std::string settings_path,
@@ -293,12 +281,9 @@ SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvid
   resize(820, 720);
   setMinimumSize(720, 580);
 
-  // An icon that is missing or cannot be read leaves the toolkit's default icon.
-  const QString icon_file = resource_path(QStringLiteral("icon/icon.ico"));
-  if (QFileInfo::exists(icon_file)) {
-    const QIcon icon(icon_file);
-    if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
-  }
+  // Compiled in, so the icon shows whatever the working folder and wherever the program is
+  // installed.
+  setWindowIcon(QIcon(QStringLiteral(":/icon/icon.ico")));
 
   // The palette is assigned by the members' initializers, before any widget exists.
   QPalette window_palette = palette();
@@ -322,6 +307,7 @@ SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvid
   build_ui();
   apply_language();
   attach_job_controller();
+  accept_file_drops();
   // The close request reaches on_close through closeEvent.
 }
 
@@ -416,8 +402,8 @@ void SRTTranslatorApp::build_ui() {
     holder.bind(entry);
     row_layout->addWidget(entry, 1);
     row_layout->addSpacing(12);
-    button = make_button(row, button_name, browse_font, ACCENT_CYAN, BTN_BG, BTN_HOVER,
-                         browse_padding);
+    button =
+        make_button(row, button_name, browse_font, ACCENT_CYAN, BTN_BG, BTN_HOVER, browse_padding);
     connect(button, &QPushButton::clicked, this, [this, browse] { (this->*browse)(); });
     row_layout->addWidget(button);
     add_hover_effect(button, BTN_BG, BTN_HOVER);

@@ -35,7 +35,8 @@ const std::vector<std::string> TEXT_KEYS = {"title",
                                             "success_msg",
                                             "err_msg",
                                             "browse_in_title",
-                                            "browse_out_title"};
+                                            "browse_out_title",
+                                            "arg_ignored"};
 
 bool is_nfc(const std::string& text) {
   UErrorCode status = U_ZERO_ERROR;

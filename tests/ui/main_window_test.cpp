@@ -1,10 +1,11 @@
 // The main window: first choices from the settings, the interface language, the value holders'
-// picks, the hover colours, the icon and saving on close.
+// picks, the hover colours, the compiled-in icon and saving on close.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -204,21 +205,20 @@ TEST_F(MainWindowTest, CloseWithAnUnwritableSettingsFolderStillCloses) {
   EXPECT_TRUE(window.isNull());
 }
 
-TEST_F(MainWindowTest, IconIsTakenFromTheCurrentFolderAndABrokenOneIsIgnored) {
+TEST_F(MainWindowTest, TheCompiledInIconShowsWhateverTheWorkingFolder) {
+  // A working folder without the icon, and a broken file where one used to be looked up.
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(q(dir.path().string())));
-  EXPECT_EQ(resource_path("icon/icon.ico"), q(dir.file("icon/icon.ico")));
-
   dir.write("icon/icon.ico", "not an icon");
-  EXPECT_TRUE(make_window().windowIcon().isNull());
-  delete window.data();
-
-  // The icon shipped with the program.
-  const auto shipped = std::filesystem::path(__FILE__).parent_path() / "../../icon/icon.ico";
-  std::filesystem::copy_file(shipped, dir.file("icon/icon.ico"),
-                             std::filesystem::copy_options::overwrite_existing);
-  EXPECT_FALSE(make_window().windowIcon().isNull());
+  const QIcon icon = make_window().windowIcon();
   QDir::setCurrent(before);
+
+  ASSERT_FALSE(icon.isNull());
+  const auto source = std::filesystem::path(__FILE__).parent_path() / "../../icon/icon.ico";
+  const QIcon shipped(q(source.string()));
+  for (int size : {16, 32, 64, 256}) {
+    EXPECT_EQ(icon.pixmap(size).toImage(), shipped.pixmap(size).toImage()) << size;
+  }
 }
 
 }  // namespace
