@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -236,6 +237,22 @@ class ThemeStyle : public QProxyStyle {
   QColor tick_;
 };
 
+// The icon compiled into the program, so it shows whatever the working folder and wherever the
+// program is installed. Its sizes go in smallest first: on X11 the window gets the sizes up to the
+// first one past the display's request limit, which 256x256 alone passes (icon.ico lists that
+// size first, so with it no icon showed at all).
+QIcon program_icon() {
+  const QDir sizes(QStringLiteral(":/icon/hicolor"));
+  QList<int> sides;
+  for (const QString& name : sizes.entryList(QDir::Dirs))
+    sides.append(name.section(u'x', 0, 0).toInt());
+  std::sort(sides.begin(), sides.end());
+  QIcon icon;
+  for (int side : sides)
+    icon.addFile(sizes.filePath(QStringLiteral("%1x%1/kotrel-srt-translator.png").arg(side)));
+  return icon;
+}
+
 }  // namespace
 
 QString button_background(const QPushButton* button) {
@@ -281,9 +298,7 @@ SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvid
   resize(820, 720);
   setMinimumSize(720, 580);
 
-  // Compiled in, so the icon shows whatever the working folder and wherever the program is
-  // installed.
-  setWindowIcon(QIcon(QStringLiteral(":/icon/icon.ico")));
+  setWindowIcon(program_icon());
 
   // The palette is assigned by the members' initializers, before any widget exists.
   QPalette window_palette = palette();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -213,11 +214,21 @@ TEST_F(MainWindowTest, TheCompiledInIconShowsWhateverTheWorkingFolder) {
   const QIcon icon = make_window().windowIcon();
   QDir::setCurrent(before);
 
-  ASSERT_FALSE(icon.isNull());
-  const auto source = std::filesystem::path(__FILE__).parent_path() / "../../icon/icon.ico";
-  const QIcon shipped(q(source.string()));
-  for (int size : {16, 32, 64, 256}) {
-    EXPECT_EQ(icon.pixmap(size).toImage(), shipped.pixmap(size).toImage()) << size;
+  // Every size made from icon/icon.ico, smallest first, pixel for pixel.
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+  const auto hicolor = std::filesystem::path(__FILE__).parent_path() / "../../icon/hicolor";
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    // A pixmap keeps premultiplied alpha; the file's pixels are compared in that form.
+    const QImage shown =
+        icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto png =
+        hicolor / (std::to_string(size) + "x" + std::to_string(size)) / "kotrel-srt-translator.png";
+    const QImage expected =
+        QImage(q(png.string())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(shown, expected);
   }
 }
 
