@@ -16,7 +16,7 @@
 
 #if defined(KOTREL_WITH_TRANSLATOR) && __has_include("support/fake_server.hpp")
 #define KOTREL_BENCH_FAKE_SERVER 1
-#include "engine/google_client.hpp"
+#include "engine/google/google_client.hpp"
 #include "support/fake_server.hpp"
 #endif
 

@@ -1,12 +1,20 @@
-// A whole job of 1,000 cues through the real Google client against the local fake service, which
-// answers after a fixed 20 ms, with the product's 300 ms pause between batches. Reports requests
-// per batch and the wall time over its floor, batches x (pause + latency).
+// The real Google client against the local fake service.
+// BM_JobThroughClient: a whole job of 1,000 cues, the service answering after a fixed 20 ms, with
+// the product's 300 ms pause between batches. Reports requests per batch and the wall time over
+// its floor, batches x (pause + latency).
+// BM_StopWhileRequestHangs: the time from a stop request to the return of a call whose request
+// the service never answers.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <stop_token>
 #include <string>
+#include <thread>
 
-#include "engine/google_client.hpp"
+#include "engine/cancellation.hpp"
+#include "engine/google/google_client.hpp"
 #include "engine/srt_job.hpp"
 #include "support/fake_server.hpp"
 #include "support/temp_dir.hpp"
@@ -87,6 +95,55 @@ BENCHMARK(BM_JobThroughClient)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
+
+// range(0): 0 keyless endpoint, 1 Cloud API.
+void BM_StopWhileRequestHangs(benchmark::State& state) {
+  const bool cloud = state.range(0) == 1;
+  double worst = 0;
+  for (auto _ : state) {
+    // A fresh service each time: a stalled answer holds one of its threads until it stops.
+    test::FakeServer server("bench-key");
+    server.fail_next(test::Fault::stall);
+    GoogleClientOptions options;
+    options.base_url = server.base_url();
+    if (cloud) options.api_key = "bench-key";
+    std::stop_source source;
+    auto client = GoogleClientProvider(options).create("auto", "vi", source.get_token());
+
+    std::atomic<bool> cancelled{false};
+    std::chrono::steady_clock::time_point returned;
+    std::thread call([&] {
+      try {
+        client->translate_list({"hello"});
+      } catch (const Cancelled&) {
+        cancelled = true;
+      } catch (...) {
+      }
+      returned = std::chrono::steady_clock::now();
+    });
+    while (server.request_count() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // By now the transfer is waiting for an answer that does not come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto stop_at = std::chrono::steady_clock::now();
+    source.request_stop();
+    call.join();
+    if (!cancelled) {
+      state.SkipWithError("the call did not end with Cancelled");
+      break;
+    }
+    const double seconds = std::chrono::duration<double>(returned - stop_at).count();
+    worst = std::max(worst, seconds);
+    state.SetIterationTime(seconds);
+  }
+  state.counters["worst_ms"] = worst * 1000;
+}
+
+BENCHMARK(BM_StopWhileRequestHangs)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,13 @@
-// The Cloud Translation API answer parsers: on any bytes a value or a clean TranslationError.
+// The Cloud Translation API answer parsers: on any bytes a value or a clean TranslationError;
+// an error message, when found, is never empty.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "engine/google_client.hpp"
+#include "engine/google/wire_format.hpp"
 
 using namespace kotrel;
-using namespace kotrel::google_detail;
+using namespace kotrel::google;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -21,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)parse_cloud_languages(body);
   } catch (const TranslationError&) {
   }
+  if (auto message = parse_error_message(body); message && message->empty()) std::abort();
   return 0;
 }

@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/google_client.hpp"
+#include "engine/google/wire_format.hpp"
+#include "engine/text_split.hpp"
 #include "engine/unicode_text.hpp"
 
 using namespace kotrel;
-using namespace kotrel::google_detail;
+using namespace kotrel::google;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -15,10 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string quoted(const std::string& path) {
+  return "'" + path + "'";
+}
 
+// Writes run on a job's worker thread. std::strerror may share one buffer between threads; the
+// error category gives the same text and, as a C++ library function, must not race.
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
-  throw FileError(what + " " + quoted(path) + ": " + std::strerror(err));
+  throw FileError(what + " " + quoted(path) + ": " + std::generic_category().message(err));
 }
 
 // Closes a descriptor on every path out of a function.
@@ -41,12 +44,38 @@ class Fd {
   int fd_;
 };
 
-mode_t default_file_mode() {
-  // The mode a plainly created file would get: 0666 less the umask. umask can only be read by
-  // setting it, so set it back at once.
-  mode_t mask = ::umask(0);
+// The umask can only be read by setting it, which changes it for the whole process. It is read
+// once here, during static initialisation before any thread exists, so that a write never sets it
+// to 0 for a moment while another thread creates a file.
+const mode_t STARTUP_UMASK = [] {
+  const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return mask;
+}();
+
+// The mode a plainly created file gets.
+mode_t default_file_mode() {
+  return 0666 & ~STARTUP_UMASK;
+}
+
+// As many links as the system itself follows before it gives up with ELOOP.
+constexpr int MAX_LINK_HOPS = 40;
+
+// The file a write lands in: `path` itself, or for a symlink the end of its chain of links, also
+// when that end does not exist yet, so a dangling link gets its target created as a live link
+// gets its target replaced. A relative link target is taken relative to the link's folder, as the
+// system does; the path is not normalised, so ".." still goes through a linked folder correctly.
+fs::path write_target(const std::string& path) {
+  fs::path target(path);
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    if (hops == MAX_LINK_HOPS) fail("Could not write", path, ELOOP);
+    std::error_code ec;
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec) fail("Could not write", path, ec.value());
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
 }
 
 }  // namespace
@@ -79,7 +108,8 @@ void create_parent_folders(const std::string& path) {
   std::error_code ec;
   if (fs::is_directory(parent, ec)) return;
   fs::create_directories(parent, ec);
-  if (ec) throw FileError("Could not create folder " + quoted(parent.string()) + ": " + ec.message());
+  if (ec)
+    throw FileError("Could not create folder " + quoted(parent.string()) + ": " + ec.message());
 }
 
 void write_file_atomically(const std::string& path, const std::string& content) {
@@ -88,12 +118,7 @@ void write_file_atomically(const std::string& path, const std::string& content) 
 
 void write_file_atomically(const std::string& path, const std::vector<std::string>& pieces) {
   // Replace what a symlink points to, not the link itself.
-  fs::path target(path);
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    fs::path resolved = fs::weakly_canonical(target, ec);
-    if (!ec) target = resolved;
-  }
+  const fs::path target = write_target(path);
 
   struct stat st {};
   bool exists = ::stat(target.c_str(), &st) == 0;

@@ -19,8 +19,9 @@ std::string read_whole_file(const std::string& path);
 void create_parent_folders(const std::string& path);
 
 // Writes `content` to a temporary file beside the target and renames it over the target, so a
-// failure never damages a file that stood there. A symlink is followed to its target; an existing
-// file keeps its permissions. On failure the temporary file is removed. Throws FileError.
+// failure never damages a file that stood there. A symlink, or a chain of them, is followed to its
+// end, which is replaced or, for a dangling link, created; the links stay. An existing file keeps
+// its permissions. On failure the temporary file is removed. Throws FileError.
 void write_file_atomically(const std::string& path, const std::string& content);
 // The same for content held in pieces, written one after the other.
 void write_file_atomically(const std::string& path, const std::vector<std::string>& pieces);

@@ -1,6 +1,7 @@
 #include "engine/number_rules.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <array>
 #include <cstdint>
@@ -213,28 +214,24 @@ class BmpClasses {
         }
       }
       classes_[c] = bits;
+      blocks_[c >> 6] |= bits;
       if ((bits & SPACE) != 0) {
         std::string encoded;
         append_utf8(encoded, static_cast<char32_t>(c));
         space_leads_[static_cast<unsigned char>(encoded[0])] = true;
       }
-      if (c >= 0x800) {
-        // Three-byte characters sharing a lead byte and a second byte: 64 code points.
-        prefixes_[(c >> 6) & 0x3FF] |= bits;
-      }
     }
   }
   std::uint8_t of(char32_t c) const { return classes_[c]; }
+  // Union of the classes of the 64 code points of c's block: a small table that stays in the
+  // cache and clears most letters without a look at the large one.
+  std::uint8_t of_block(char32_t c) const { return blocks_[c >> 6]; }
   // False when no whitespace character starts with this byte.
   bool may_start_space(unsigned char b) const { return space_leads_[b]; }
-  // Union of the classes of the 64 three-byte characters that start with bytes b0 b1.
-  std::uint8_t of_prefix(unsigned char b0, unsigned char b1) const {
-    return prefixes_[((b0 & 0x0Fu) << 6) | (b1 & 0x3Fu)];
-  }
 
  private:
   std::array<std::uint8_t, 0x10000> classes_{};
-  std::array<std::uint8_t, 1024> prefixes_{};
+  std::array<std::uint8_t, 0x10000 / 64> blocks_{};
   std::array<bool, 256> space_leads_{};
 };
 
@@ -257,27 +254,22 @@ std::uint8_t class_of(const BmpClasses& bmp, char32_t c) {
   return bits;  // no supplementary character is whitespace
 }
 
-constexpr bool is_continuation(unsigned char b) {
-  return (b & 0xC0) == 0x80;
-}
-
-// Decodes the code point at `pos` and advances past it. Well-formed 2- and 3-byte sequences are
-// decoded here; everything else goes through the general decoder.
-inline char32_t decode(std::string_view text, std::size_t& pos) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t left = text.size() - pos;
-  const unsigned char b0 = s[pos];
-  if (b0 >= 0xC2 && b0 <= 0xDF && left >= 2 && is_continuation(s[pos + 1])) {
-    pos += 2;
-    return (char32_t{b0 & 0x1Fu} << 6) | (s[pos - 1] & 0x3Fu);
+// Decodes the code point at `pos` of the n bytes at `s` and advances past it; an ill-formed
+// sequence is U+FFFD, which is in no class. Inline, so the scanner makes no call per character.
+// Two- and three-byte characters, nearly all of the non-ASCII text here, are checked with ICU's
+// lead and trail tests and then decoded without the general macro's step-by-step bounds checks.
+inline char32_t decode(const unsigned char* s, std::size_t n, std::size_t& pos) {
+  const unsigned char lead = s[pos];
+  UChar32 c = 0;
+  if (lead >= 0xE0 && lead < 0xF0 && n - pos >= 3 && U8_IS_VALID_LEAD3_AND_T1(lead, s[pos + 1]) &&
+      U8_IS_TRAIL(s[pos + 2])) {
+    U8_NEXT_UNSAFE(s, pos, c);
+  } else if (U8_IS_LEAD(lead) && lead < 0xE0 && n - pos >= 2 && U8_IS_TRAIL(s[pos + 1])) {
+    U8_NEXT_UNSAFE(s, pos, c);
+  } else {
+    U8_NEXT_OR_FFFD(s, pos, n, c);
   }
-  if (b0 >= 0xE0 && b0 <= 0xEF && left >= 3 && is_continuation(s[pos + 1]) &&
-      is_continuation(s[pos + 2])) {
-    pos += 3;
-    return (char32_t{b0 & 0x0Fu} << 12) | (char32_t{s[pos - 2] & 0x3Fu} << 6) |
-           (s[pos - 1] & 0x3Fu);
-  }
-  return next_code_point(text, pos);
+  return static_cast<char32_t>(c);
 }
 
 // One left-to-right scan that does every enabled pass at once. Each number pass rewrites only
@@ -323,14 +315,20 @@ class Scanner {
         }
         continue;
       }
-      // Most non-ASCII characters are letters: skip them after the fewest lookups.
-      if (b0 >= 0xE0 && b0 <= 0xEF && n - p >= 3 && is_continuation(s[p + 1]) &&
-          is_continuation(s[p + 2]) && (bmp_.of_prefix(b0, s[p + 1]) & stop_mask_) == 0) {
-        p += 3;
-        continue;
-      }
+      // Most non-ASCII characters are letters: skip a run of them after the fewest lookups.
       std::size_t next = p;
-      const std::uint8_t bits = class_of(bmp_, decode(text_, next)) & stop_mask_;
+      char32_t c = decode(s, n, next);
+      while (c < 0x10000 && (bmp_.of_block(c) & stop_mask_) == 0) {
+        p = next;
+        if (p == n || U8_IS_SINGLE(s[p])) {
+          break;
+        }
+        c = decode(s, n, next);
+      }
+      if (p == next) {
+        continue;  // back to the byte scan
+      }
+      const std::uint8_t bits = class_of(bmp_, c) & stop_mask_;
       if (bits == 0) {
         p = next;
       } else if ((bits & DIGIT) != 0) {
@@ -348,7 +346,7 @@ class Scanner {
     if (bytes_[pos] < 0x80) {
       return (ASCII_CLASSES[bytes_[pos]] & WORD) != 0;
     }
-    return (class_of(bmp_, decode(text_, pos)) & WORD) != 0;
+    return (class_of(bmp_, decode(bytes_, text_.size(), pos)) & WORD) != 0;
   }
 
   bool word_before(std::size_t end) const {
@@ -374,7 +372,7 @@ class Scanner {
         ++p;
       } else {
         std::size_t next = p;
-        const char32_t c = decode(text_, next);
+        const char32_t c = decode(bytes_, text_.size(), next);
         if ((class_of(bmp_, c) & DIGIT) == 0) {
           break;
         }
@@ -416,7 +414,7 @@ class Scanner {
         continue;
       }
       std::size_t next = p;
-      if ((class_of(bmp_, decode(text_, next)) & SPACE) == 0) {
+      if ((class_of(bmp_, decode(bytes_, text_.size(), next)) & SPACE) == 0) {
         break;
       }
       p = next;

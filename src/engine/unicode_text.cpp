@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <array>
 
@@ -46,6 +47,22 @@ std::string map_one_code_point(char32_t c, CaseFunction map) {
   return out;
 }
 
+const uint8_t* bytes(std::string_view text) noexcept {
+  return reinterpret_cast<const uint8_t*>(text.data());
+}
+
+// The code point that ends at `end` (exclusive), looking no further back than `floor`; moves
+// `end` to its start. ICU's backward step takes 32-bit offsets, and a code point is at most
+// U8_MAX_LENGTH bytes, so it is given only the last few bytes.
+char32_t step_back(std::string_view text, std::size_t floor, std::size_t& end) noexcept {
+  const std::size_t base = end - floor > U8_MAX_LENGTH ? end - U8_MAX_LENGTH : floor;
+  auto offset = static_cast<int32_t>(end - base);
+  UChar32 c = 0;
+  U8_PREV_OR_FFFD(bytes(text) + base, 0, offset, c);
+  end = base + static_cast<std::size_t>(offset);
+  return static_cast<char32_t>(c);
+}
+
 }  // namespace
 
 bool is_whitespace(char32_t c) noexcept {
@@ -78,11 +95,8 @@ std::string_view trimmed_view(std::string_view text) noexcept {
   }
   std::size_t end = text.size();
   while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-      --start;
-    }
-    if (!is_whitespace(previous_code_point(text, end))) {
+    std::size_t start = end;
+    if (!is_whitespace(step_back(text, begin, start))) {
       break;
     }
     end = start;
@@ -90,121 +104,55 @@ std::string_view trimmed_view(std::string_view text) noexcept {
   return text.substr(begin, end - begin);
 }
 
-std::string trim_whitespace(std::string_view text) { return std::string(trimmed_view(text)); }
+std::string trim_whitespace(std::string_view text) {
+  return std::string(trimmed_view(text));
+}
+
+std::string_view trim_ascii_spaces(std::string_view text) noexcept {
+  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const uint8_t* s = bytes(text);
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    const unsigned char b = s[i];
-    if (b < 0x80) {
+    if (U8_IS_SINGLE(s[i])) {
       ++i;
       continue;
     }
-    std::size_t len = 0;
-    char32_t min = 0;
-    char32_t cp = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-      min = 0x80;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      min = 0x800;
-      cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      min = 0x10000;
-      cp = b & 0x07;
-    } else {
-      return i;  // continuation byte, C0/C1 (always overlong) or F5..FF
+    const std::size_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(s, i, n, c);
+    if (c < 0) {
+      return start;
     }
-    if (n - i < len) {
-      return i;
-    }
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) {
-        return i;
-      }
-      cp = (cp << 6) | (s[i + k] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return i;
-    }
-    i += len;
   }
   return std::nullopt;
 }
 
 char32_t next_code_point(std::string_view text, std::size_t& pos) noexcept {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  const unsigned char b = s[pos];
-  if (b < 0x80) {
-    ++pos;
-    return b;
-  }
-  // Valid input is assumed; anything else yields U+FFFD for one byte so callers never overrun.
-  std::size_t len = 0;
-  char32_t cp = 0;
-  if (b >= 0xC0 && b <= 0xDF) {
-    len = 2;
-    cp = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    cp = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF7) {
-    len = 4;
-    cp = b & 0x07;
-  } else {
-    ++pos;
-    return 0xFFFD;
-  }
-  if (n - pos < len) {
-    ++pos;
-    return 0xFFFD;
-  }
-  for (std::size_t k = 1; k < len; ++k) {
-    const unsigned char t = s[pos + k];
-    if ((t & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (t & 0x3F);
-  }
-  pos += len;
-  return cp;
+  UChar32 c = 0;
+  U8_NEXT_OR_FFFD(bytes(text), pos, text.size(), c);
+  return static_cast<char32_t>(c);
 }
 
 char32_t previous_code_point(std::string_view text, std::size_t end) noexcept {
-  std::size_t start = end - 1;
-  const std::size_t limit = end >= 4 ? end - 4 : 0;
-  while (start > limit && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-    --start;
-  }
-  std::size_t pos = start;
-  const char32_t cp = next_code_point(text.substr(0, end), pos);
-  return pos == end ? cp : 0xFFFD;
+  return step_back(text, 0, end);
 }
 
 void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    const char buf[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(buf, 2);
-  } else if (c < 0x10000) {
-    const char buf[3] = {static_cast<char>(0xE0 | (c >> 12)),
-                         static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                         static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(buf, 3);
-  } else {
-    const char buf[4] = {
-        static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-        static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    out.append(buf, 4);
+  uint8_t buffer[U8_MAX_LENGTH];
+  int32_t length = 0;
+  UBool error = false;
+  U8_APPEND(buffer, length, U8_MAX_LENGTH, static_cast<UChar32>(c), error);
+  if (error) {
+    length = 0;
+    U8_APPEND_UNSAFE(buffer, length, 0xFFFD);
   }
+  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
 int decimal_digit_value(char32_t c) noexcept {

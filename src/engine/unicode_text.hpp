@@ -13,6 +13,14 @@ namespace kotrel {
 // U+FEFF are not among them).
 bool is_whitespace(char32_t c) noexcept;
 
+// The six ASCII blanks (space, tab, LF, VT, FF, CR): the separators of text sent for
+// translation and of values read from the environment, where the wider set above is not wanted.
+constexpr bool is_ascii_space(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+// Removes ASCII blanks from both ends; any bytes.
+std::string_view trim_ascii_spaces(std::string_view text) noexcept;
+
 // Removes whitespace from both ends. The input must be valid UTF-8.
 std::string trim_whitespace(std::string_view text);
 // The same, as a view into `text` (no copy).
@@ -21,12 +29,16 @@ std::string_view trimmed_view(std::string_view text) noexcept;
 // Byte offset of the first invalid UTF-8 sequence, or nullopt when the text is valid.
 // Overlong forms, surrogates and values above U+10FFFF are invalid.
 std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept;
-inline bool is_valid_utf8(std::string_view text) noexcept { return !find_invalid_utf8(text); }
+inline bool is_valid_utf8(std::string_view text) noexcept {
+  return !find_invalid_utf8(text);
+}
 
-// Decodes the code point at `pos` of valid UTF-8 and advances `pos` past it.
+// Decodes the code point at `pos` (< size) and advances `pos` past it. An ill-formed sequence
+// gives U+FFFD and is stepped over as one (1 to 3 bytes), so callers never overrun.
 char32_t next_code_point(std::string_view text, std::size_t& pos) noexcept;
-// Decodes the code point that ends at `end` (exclusive) of valid UTF-8; `end` must be > 0.
+// Decodes the code point that ends at `end` (exclusive, > 0); U+FFFD when it is ill-formed.
 char32_t previous_code_point(std::string_view text, std::size_t end) noexcept;
+// Appends `c` as UTF-8; a surrogate or a value above U+10FFFF is appended as U+FFFD.
 void append_utf8(std::string& out, char32_t c);
 
 // Decimal value 0-9 of a character of general category Nd in any script, or -1.

@@ -12,6 +12,7 @@
 #include "engine/file_io.hpp"
 #include "engine/target_languages.hpp"
 #include "engine/unicode_text.hpp"
+#include "settings/json_compat.hpp"
 
 #ifdef _WIN32
 #include <io.h>
@@ -37,7 +38,8 @@ constexpr const char* FILE_NAME = "config.json";
 
 // A settings file is a few hundred bytes; anything far larger is not ours and is not read whole.
 constexpr std::uintmax_t MAX_FILE_SIZE = 1024 * 1024;
-// The JSON parser recurses per nesting level when building values; a settings file needs two.
+// Nesting deeper than this makes the file invalid. A settings file needs two levels; the parser
+// does not recurse, but copying, comparing or printing a loaded map does, once per level.
 constexpr int MAX_NESTING = 512;
 
 constexpr std::array<std::string_view, 3> LANGUAGE_NAMES = {"English", "VietNam", "China"};
@@ -97,32 +99,6 @@ std::string user_home_directory() {
 #endif
 }
 
-// Nesting depth of arrays and objects, ignoring brackets inside strings; stops counting once
-// the limit is passed. Malformed text is left for the parser to reject.
-bool nesting_exceeds(std::string_view text, int limit) {
-  int depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 // The whole file, or nullopt when it is not a regular file, too large or cannot be read.
 std::optional<std::string> read_settings_file(const std::string& path) {
   std::error_code ec;
@@ -156,44 +132,21 @@ bool option_value(const SettingsMap& cfg, const char* key) {
   return value && value->is_boolean() && value->get<bool>();
 }
 
-void append_json_string(std::string& out, const std::string& text) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out += HEX[byte >> 4];
-          out += HEX[byte & 0xF];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
+// Thrown out of the parser when the text nests too deeply.
+struct TooDeep {};
+
+// Parses the whole file text; a failure gives a discarded value. Numbers beyond the range of a
+// double and lone surrogate escapes are made readable first (json_compat), so one odd value
+// cannot cost the user the saved choices around it.
+SettingsMap parse_settings(std::string_view text) {
+  const auto limit_nesting = [](int depth, SettingsMap::parse_event_t event, SettingsMap&) {
+    const bool opens = event == SettingsMap::parse_event_t::object_start ||
+                       event == SettingsMap::parse_event_t::array_start;
+    // `depth` counts the containers around the one that opens.
+    if (opens && depth >= MAX_NESTING) throw TooDeep{};
+    return true;
+  };
+  return SettingsMap::parse(make_parsable(text), limit_nesting, /*allow_exceptions=*/false);
 }
 
 // Leaves alone what must not be replaced: a folder or other non-file at the path, or a file the
@@ -244,8 +197,10 @@ SettingsMap load_config(const std::string& path) {
     // The parser would skip a byte-order mark silently; the file must not have one.
     if (content->starts_with("\xEF\xBB\xBF")) return default_config();
     if (!is_valid_utf8(*content)) return default_config();
-    if (nesting_exceeds(*content, MAX_NESTING)) return default_config();
-    SettingsMap parsed = SettingsMap::parse(*content, nullptr, /*allow_exceptions=*/false);
+    // The parser takes a NUL byte for the end of the text and would ignore what follows; JSON
+    // never holds one (inside texts it must be escaped).
+    if (content->find('\0') != std::string::npos) return default_config();
+    SettingsMap parsed = parse_settings(*content);
     if (!parsed.is_object()) return default_config();  // also the "discarded" parse failure
     return parsed;
   } catch (...) {
@@ -283,19 +238,20 @@ Settings initial_choices(const SettingsMap& cfg, const TargetCatalogue& catalogu
 }
 
 std::string format_config(const Settings& cfg) {
-  const std::string sep = LINE_SEPARATOR;
-  const auto flag = [](bool value) { return value ? "true" : "false"; };
-  std::string out = "{" + sep;
-  out += "  \"language\": ";
-  append_json_string(out, cfg.language);
-  out += "," + sep + "  \"target_lang\": ";
-  append_json_string(out, cfg.target_lang);
-  out += "," + sep + "  \"opt_num4\": " + flag(cfg.opt_num4);
-  out += "," + sep + "  \"opt_num3\": " + flag(cfg.opt_num3);
-  out += "," + sep + "  \"opt_num2\": " + flag(cfg.opt_num2);
-  out += "," + sep + "  \"opt_clean\": " + flag(cfg.opt_clean);
-  out += sep + "}";
-  return out;
+  nlohmann::ordered_json file = nlohmann::ordered_json::object();
+  file["language"] = cfg.language;
+  file["target_lang"] = cfg.target_lang;
+  file["opt_num4"] = cfg.opt_num4;
+  file["opt_num3"] = cfg.opt_num3;
+  file["opt_num2"] = cfg.opt_num2;
+  file["opt_clean"] = cfg.opt_clean;
+  // Two-space indent and "key": value, non-ASCII as UTF-8, escapes only where JSON needs them.
+  // A text that is not valid UTF-8 gets U+FFFD for its bad bytes, so the file stays readable.
+  std::string text =
+      file.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::ordered_json::error_handler_t::replace);
+  // Line breaks appear only in the layout: inside texts they are escaped.
+  to_platform_line_ends(text);
+  return text;
 }
 
 void save_config(const Settings& cfg, const std::string& path) {

@@ -165,7 +165,7 @@ TEST(CliEndToEnd, AnInterruptStopsTheJobCleanly) {
     bool stalled_request;
     int status;
   };
-  for (const Case c : {Case{SIGINT, false, 130}, Case{SIGTERM, false, 143}}) {
+  for (const Case c : {Case{SIGINT, false, 130}, Case{SIGTERM, false, 143}, Case{SIGINT, true, 130}}) {
     SCOPED_TRACE(std::to_string(c.signal) + (c.stalled_request ? " during a stalled request" : " in a pause"));
     TempDir dir;
     FakeServer server;

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "engine/google_client.hpp"
+#include "engine/google/google_client.hpp"
 #include "engine/srt_job.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
@@ -50,7 +50,8 @@ TEST_P(JobNetworkFaults, OneOutcomeThenFinishAndNoPartialFile) {
   server.fail_next(c.fault, c.times);
 
   test::RecordingReporter reporter;
-  run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(o), JobContext{.batch_pause = milliseconds(0)});
+  run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(o),
+           JobContext{.batch_pause = milliseconds(0)});
 
   const auto events = reporter.events();
   ASSERT_GE(events.size(), 2u);

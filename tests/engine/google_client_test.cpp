@@ -1,6 +1,6 @@
 // The Google client against the in-process fake service: request shapes, encoding, splitting,
 // retries, the Cloud API and its key, and endpoint checks.
-#include "engine/google_client.hpp"
+#include "engine/google/google_client.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <set>
 
 #include "engine/srt_job.hpp"
+#include "engine/target_languages.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
 #include "support/temp_dir.hpp"
@@ -65,87 +66,6 @@ class GoogleClientTest : public testing::Test {
   FakeServer server;
   std::vector<milliseconds> sleeps;
 };
-
-// --- Answer parsing -------------------------------------------------------------------------
-
-TEST(GoogleAnswers, EmptySlotsBecomeNullOutsideStrings) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {R"([[["Katze","cat",,,2]],,"en"])", R"([[["Katze","cat",null,null,2]],null,"en"])"},
-      {"[,1]", "[null,1]"},
-      {"[1, ,]", "[1, null,null]"},
-      {R"(["a,,b",,"c\",,"])", R"(["a,,b",null,"c\",,"])"},
-      {R"({"k":[1,2],"s":"[,"})", R"({"k":[1,2],"s":"[,"})"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(google_detail::fill_empty_slots(in), out) << in;
-}
-
-TEST(GoogleAnswers, SingleAnswerJoinsSentencesAndSkipsOtherEntries) {
-  EXPECT_EQ(google_detail::parse_single_answer(
-                R"([[["Hallo. ","Hello. ",null,null,10],["Wie geht's?","How are you?"],)"
-                R"([null,null,"Halo"]],null,"en"])"),
-            "Hallo. Wie geht's?");
-  EXPECT_EQ(google_detail::parse_single_answer(R"([[["Katze","cat",,,2]],,"en"])"), "Katze");
-  for (const char* bad : {"<html>sorry</html>", "[null,null,\"en\"]", "{}", "[[[1,2]]]", "[]"})
-    EXPECT_THAT(error_of([&] { google_detail::parse_single_answer(bad); }),
-                HasSubstr("Unexpected answer from Google Translate: "))
-        << bad;
-}
-
-TEST(GoogleAnswers, ListAnswerShapes) {
-  using V = std::vector<std::string>;
-  const std::vector<std::tuple<std::string, std::size_t, V>> good = {
-      {R"([["A","en"],["B","fr"]])", 2, {"A", "B"}},
-      {R"(["A","B"])", 2, {"A", "B"}},
-      {R"(["A",["B","en"]])", 2, {"A", "B"}},
-      {R"("A")", 1, {"A"}},
-      {R"([["A","en"]])", 1, {"A"}},
-      {R"(["A","en"])", 1, {"A"}},
-  };
-  for (const auto& [body, count, expected] : good)
-    EXPECT_EQ(google_detail::parse_list_answer(body, count), expected) << body;
-
-  const std::vector<std::tuple<std::string, std::size_t, std::string>> bad = {
-      {R"(["A","B"])", 3, "expected 3 translations, got 2"},
-      {R"("A")", 2, "expected 2 translations, got 1"},
-      {R"([["A","en"],["B","en"]])", 1, "expected 1 translation, got 2"},
-      {R"({"A":1})", 1, "not a list"},
-      {R"([1,2])", 2, "unknown form"},
-      {R"([[],"B"])", 2, "unknown form"},
-      {"not json", 1, "not valid JSON"},
-  };
-  for (const auto& [body, count, why] : bad) {
-    std::string e = error_of([&, &b = body, n = count] { google_detail::parse_list_answer(b, n); });
-    EXPECT_THAT(e, HasSubstr("Unexpected answer from Google Translate: ")) << body;
-    EXPECT_THAT(e, HasSubstr(why)) << body;
-  }
-}
-
-TEST(GoogleAnswers, LongTextsSplitAtSentencesThenBlanksNeverInsideACharacter) {
-  struct Case {
-    std::string text;
-    std::size_t max;
-    std::vector<std::string> pieces;
-  };
-  const std::vector<Case> cases = {
-      {"Aaa bbb ccc. Ddd eee fff", 20, {"Aaa bbb ccc.", "Ddd eee fff"}},
-      {"Aa. Bbb ccc ddd eee fff", 20, {"Aa. Bbb ccc ddd eee", "fff"}},
-      {"aaaa bbbb cccc dddd", 10, {"aaaa bbbb", "cccc dddd"}},
-      {"日本語です。次の文です。", 7, {"日本語です。", "次の文です。"}},
-      {"ééééé", 2, {"éé", "éé", "é"}},
-      {"short", 10, {"short"}},
-  };
-  for (const auto& c : cases) {
-    auto pieces = google_detail::split_long_text(c.text, c.max);
-    std::vector<std::string> texts;
-    std::string joined;
-    for (const auto& p : pieces) {
-      texts.push_back(p.text);
-      joined += p.text + p.joiner;
-    }
-    EXPECT_EQ(texts, c.pieces) << c.text;
-    EXPECT_EQ(joined, c.text);
-  }
-}
 
 // --- Keyless endpoint -----------------------------------------------------------------------
 
@@ -493,9 +413,11 @@ TEST_F(GoogleClientTest, ApiKeyNeverTravelsOutsideItsHeader) {
 // --- Endpoint and provider ------------------------------------------------------------------
 
 TEST(GoogleEndpoint, OnlyHttpAndHttpsAddressesAndPrintableKeysAreAccepted) {
-  for (const char* bad : {"ftp://127.0.0.1/", "file:///etc/passwd", "127.0.0.1:8080", "http://",
-                          "https:///path", "http://exa mple.com", "javascript:alert(1)",
-                          "http://127.0.0.1/?q=1", "gopher://127.0.0.1"}) {
+  for (const char* bad :
+       {"ftp://127.0.0.1/", "file:///etc/passwd", "127.0.0.1:8080", "http://", "https:///path",
+        "http:/127.0.0.1/", "http://exa mple.com", "javascript:alert(1)", "http://127.0.0.1/?q=1",
+        "http://127.0.0.1/?", "http://127.0.0.1/#", "gopher://127.0.0.1", "http://127.0.0.1:99999/",
+        "http://[::1/"}) {
     GoogleClientOptions o;
     o.base_url = bad;
     EXPECT_THAT(error_of([&] { GoogleClient(o, "vi"); }), HasSubstr("KOTREL_TRANSLATE_ENDPOINT"))
@@ -506,7 +428,8 @@ TEST(GoogleEndpoint, OnlyHttpAndHttpsAddressesAndPrintableKeysAreAccepted) {
   with_bad_key.api_key = "AIza\r\nX-Injected: 1";
   EXPECT_THAT(error_of([&] { GoogleClient(with_bad_key, "vi"); }),
               AllOf(HasSubstr("KOTREL_GOOGLE_API_KEY"), Not(HasSubstr("AIza"))));
-  for (const char* good : {"http://127.0.0.1:9", "HTTPS://proxy.example/google/", ""}) {
+  for (const char* good :
+       {"http://127.0.0.1:9", "HTTPS://proxy.example/google/", "http://user@[::1]:9/x", ""}) {
     GoogleClientOptions o;
     o.base_url = good;
     EXPECT_NO_THROW(GoogleClient(o, "vi")) << good;
@@ -566,6 +489,28 @@ TEST_F(GoogleClientTest, DefaultProviderReadsEndpointAndKeyFromTheEnvironment) {
   }
 }
 
+TEST_F(GoogleClientTest, StartUpLanguageListMakesOneBoundedAttemptThenTheTableServes) {
+  auto o = options(KEY);
+  o.language_list_timeout = milliseconds(300);  // 5 s in the product
+  const GoogleClientProvider provider(o);
+  for (Fault fault : {Fault::stall, Fault::unavailable}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    server.clear_requests();
+    server.fail_next(fault);
+    std::string e = error_of([&] { provider.create_default()->list_languages(); });
+    EXPECT_THAT(e, HasSubstr(fault == Fault::stall ? "timed out" : "(HTTP 503)"));
+    EXPECT_EQ(server.request_count(), 1u);
+    EXPECT_TRUE(sleeps.empty());
+  }
+  server.clear_requests();
+  server.fail_next(Fault::stall);
+  EXPECT_EQ(get_all_target_languages(provider).entries(), fallback_target_languages().entries());
+  EXPECT_EQ(server.request_count(), 1u);
+  // A job's client keeps its retries and its own timeout.
+  server.fail_next(Fault::unavailable, 2);
+  EXPECT_EQ(provider.create("auto", "vi", {})->translate_text("x"), "vi:X");
+}
+
 // --- A whole job through the real client ----------------------------------------------------
 
 TEST_F(GoogleClientTest, JobFallsBackToOneCallPerTextAfterAFailedBatch) {
@@ -588,7 +533,8 @@ TEST_F(GoogleClientTest, JobFallsBackToOneCallPerTextAfterAFailedBatch) {
 
   const std::string in = dir.write("in.srt", input), out = dir.file("out.srt");
   test::RecordingReporter reporter;
-  run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(options()), JobContext{.batch_pause = milliseconds(0)});
+  run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(options()),
+           JobContext{.batch_pause = milliseconds(0)});
 
   EXPECT_EQ(dir.read(out), expected);
   auto events = reporter.events();

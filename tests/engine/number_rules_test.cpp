@@ -232,6 +232,9 @@ TEST(NumberRules, BrokenUtf8NeverFailsAndIsKeptAsItIs) {
   EXPECT_EQ(run_rules(broken, CLEAN),
             "\xFF"
             "25 \xE1\xBB \x80");
+  // Overlong forms of digits and of a blank are no digits and no blank.
+  const std::string overlong = "a \xC0\xB1\xE0\x80\xB2 \xC0\xA0\xC0\xA0 b";
+  EXPECT_EQ(run_rules(overlong, ALL), overlong);
 }
 
 // The rules done the slow, literal way: separate passes in the order 4, 3, 2 over code points,

@@ -88,11 +88,38 @@ TEST(UnicodeText, CodePointIterationRoundTrips) {
   EXPECT_EQ(backward, cps);
 }
 
-TEST(UnicodeText, NextCodePointNeverOverrunsBrokenInput) {
-  const std::string broken = "\xE1\xBB";
-  std::size_t pos = 0;
-  EXPECT_EQ(next_code_point(broken, pos), U'\uFFFD');
-  EXPECT_EQ(pos, 1u);
+// Ill-formed UTF-8 is never decoded into a character: overlong forms, surrogates and values
+// above U+10FFFF give U+FFFD, and iteration steps over the bad bytes without overrunning.
+TEST(UnicodeText, IllFormedSequencesDecodeAsReplacementCharacter) {
+  struct Case {
+    std::string text;
+    std::size_t next_pos;  // where next_code_point leaves `pos` from 0
+  };
+  const std::vector<Case> cases = {
+      {"\xC0\xB1", 1},          // overlong '1'
+      {"\xE0\x80\xB1", 1},      // overlong '1', three bytes
+      {"\xED\xA0\x80", 1},      // surrogate D800
+      {"\xF4\x90\x80\x80", 1},  // U+110000
+      {"\xE1\xBB", 2},          // truncated: the whole stub is one error
+      {"\xF0\x9F\x98", 3},     {"\x80", 1}, {"\xFF", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    std::size_t pos = 0;
+    EXPECT_EQ(next_code_point(c.text, pos), U'\uFFFD');
+    EXPECT_EQ(pos, c.next_pos);
+    EXPECT_EQ(previous_code_point("a" + c.text, c.text.size() + 1), U'\uFFFD');
+  }
+  EXPECT_EQ(trim_whitespace(" \xE2\x80 "), "\xE2\x80");
+}
+
+TEST(UnicodeText, AppendingANonCharacterValueGivesReplacementCharacter) {
+  for (const char32_t c :
+       {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}, char32_t{0xFFFFFFFF}}) {
+    std::string out = "x";
+    append_utf8(out, c);
+    EXPECT_EQ(out, "x\uFFFD") << std::hex << static_cast<unsigned>(c);
+  }
 }
 
 TEST(UnicodeText, DecimalDigitValuesOfEveryScript) {

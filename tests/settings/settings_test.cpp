@@ -9,6 +9,7 @@
 
 #include "engine/file_io.hpp"
 #include "engine/target_languages.hpp"
+#include "engine/unicode_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kotrel {
@@ -70,6 +71,8 @@ TEST(InitialChoices, FromSettingsFiles) {
       {"empty file", "", FIRST_RUN},
       {"invalid JSON", R"({"language": "China",)", FIRST_RUN},
       {"trailing garbage", R"({"language": "China"} x)", FIRST_RUN},
+      {"trailing garbage after a NUL byte", std::string(R"({"language": "China"})") + '\0' + "x",
+       FIRST_RUN},
       {"array", R"([{"language": "China"}])", FIRST_RUN},
       {"text", R"("China")", FIRST_RUN},
       {"number", "42", FIRST_RUN},
@@ -77,7 +80,21 @@ TEST(InitialChoices, FromSettingsFiles) {
       {"true", "true", FIRST_RUN},
       {"byte-order mark", "\xEF\xBB\xBF{\"language\": \"China\"}", FIRST_RUN},
       {"invalid UTF-8", "{\"language\": \"China\", \"target_lang\": \"Fr\xFF\"}", FIRST_RUN},
-      {"lone surrogate escape", R"({"language": "China", "target_lang": "\ud800"})", FIRST_RUN},
+      // Valid JSON that the parser alone refuses costs nothing but the odd value itself.
+      {"lone surrogate escape as the target", R"({"language": "China", "target_lang": "\ud800"})",
+       make("China", "Vietnamese (vi)", false, false, false, false)},
+      {"lone surrogate escapes elsewhere",
+       R"({"x": "a\udc00", "\ud800": 1, "language": "VietNam", "opt_num3": true})",
+       make("VietNam", "Vietnamese (vi)", false, true, false, false)},
+      {"surrogate pair escape", R"({"language": "Chin\u0061", "x": "\ud83d\ude00"})",
+       make("China", "Vietnamese (vi)", false, false, false, false)},
+      {"numbers beyond the double range",
+       R"({"big": [1e400, -1E+400, 1)" + std::string(400, '0') +
+           R"(], "language": "China", "opt_num4": 1e999, "opt_clean": true})",
+       make("China", "Vietnamese (vi)", false, false, false, true)},
+      {"invalid for another reason next to a huge number", R"({"language": "China", "n": 01e400})",
+       FIRST_RUN},
+      {"unclosed text after a lone surrogate", R"({"language": "China", "x": "\ud800})", FIRST_RUN},
       {"duplicate key: last wins", R"({"language": "China", "language": "VietNam"})",
        make("VietNam", "Vietnamese (vi)", false, false, false, false)},
       {"language in another case", R"({"language": "vietnam"})", FIRST_RUN},
@@ -90,8 +107,9 @@ TEST(InitialChoices, FromSettingsFiles) {
       {"options only for true",
        R"({"opt_num4": 1, "opt_num3": "true", "opt_num2": [true], "opt_clean": {"a": true}})",
        FIRST_RUN},
-      {"nesting within limit kept", nested(100),
+      {"nesting within limit kept", nested(511),
        make("China", "Vietnamese (vi)", false, false, false, false)},
+      {"nesting one past the limit", nested(512), FIRST_RUN},
       {"deep nesting", nested(200000), FIRST_RUN},
       {"50 MB file",
        "{\"language\": \"China\", \"pad\": \"" + std::string(50 * 1024 * 1024, 'a') + "\"}",
@@ -131,44 +149,80 @@ TEST(InitialChoices, EmptyCatalogueKeepsTheSavedLabel) {
   EXPECT_EQ(saved("{}"), "");
 }
 
-TEST(FormatConfig, FixedLayout) {
-  EXPECT_EQ(format_config(FIRST_RUN),
-            with_platform_lines("{\n"
-                                "  \"language\": \"English\",\n"
-                                "  \"target_lang\": \"Vietnamese (vi)\",\n"
-                                "  \"opt_num4\": false,\n"
-                                "  \"opt_num3\": false,\n"
-                                "  \"opt_num2\": false,\n"
-                                "  \"opt_clean\": false\n"
-                                "}"));
-  EXPECT_EQ(format_config(make("China", "", true, false, true, true)),
-            with_platform_lines("{\n"
-                                "  \"language\": \"China\",\n"
-                                "  \"target_lang\": \"\",\n"
-                                "  \"opt_num4\": true,\n"
-                                "  \"opt_num3\": false,\n"
-                                "  \"opt_num2\": true,\n"
-                                "  \"opt_clean\": true\n"
-                                "}"));
-}
-
-TEST(FormatConfig, EscapesOnlyQuotesBackslashAndControlCharacters) {
-  const std::string label = std::string("a\"b\\c/d\x7f|\b\t\n\f\r|") + std::string(1, '\0') +
-                            "\x01\x1b\x1f Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t \xF0\x9F\x8C\x90";
-  const Settings cfg = make("VietNam", label, false, true, false, false);
-  const std::string text = format_config(cfg);
-  const std::string expected_value =
-      "\"a\\\"b\\\\c/d\x7f|\\b\\t\\n\\f\\r|\\u0000\\u0001\\u001b\\u001f Ti\xE1\xBA\xBFng "
-      "Vi\xE1\xBB\x87t \xF0\x9F\x8C\x90\"";
-  EXPECT_NE(text.find("  \"target_lang\": " + expected_value + "," + LINE_SEPARATOR),
-            std::string::npos)
-      << text;
-
-  // What is written reads back as the same choices.
-  TempDir dir;
-  const std::string path = dir.write("config.json", text);
-  const TargetCatalogue catalogue({{label, "vi", "vi"}});
-  EXPECT_EQ(initial_choices(load_config(path), catalogue), cfg);
+TEST(FormatConfig, ExactBytes) {
+  struct Case {
+    const char* name;
+    Settings settings;
+    std::string expected;  // with LF for the platform's line separator
+  };
+  const std::vector<Case> cases = {
+      {"first run", FIRST_RUN,
+       "{\n"
+       "  \"language\": \"English\",\n"
+       "  \"target_lang\": \"Vietnamese (vi)\",\n"
+       "  \"opt_num4\": false,\n"
+       "  \"opt_num3\": false,\n"
+       "  \"opt_num2\": false,\n"
+       "  \"opt_clean\": false\n"
+       "}"},
+      {"options on, empty target", make("China", "", true, false, true, true),
+       "{\n"
+       "  \"language\": \"China\",\n"
+       "  \"target_lang\": \"\",\n"
+       "  \"opt_num4\": true,\n"
+       "  \"opt_num3\": false,\n"
+       "  \"opt_num2\": true,\n"
+       "  \"opt_clean\": true\n"
+       "}"},
+      {"escapes: quote, backslash and control characters only",
+       make("a\"b\\c", std::string("/d\x7f|\b\t\n\f\r|") + std::string(1, '\0') + "\x01\x1b\x1f",
+            false, true, false, false),
+       "{\n"
+       "  \"language\": \"a\\\"b\\\\c\",\n"
+       "  \"target_lang\": \"/d\x7f|\\b\\t\\n\\f\\r|\\u0000\\u0001\\u001b\\u001f\",\n"
+       "  \"opt_num4\": false,\n"
+       "  \"opt_num3\": true,\n"
+       "  \"opt_num2\": false,\n"
+       "  \"opt_clean\": false\n"
+       "}"},
+      {"non-ASCII as UTF-8",
+       make("VietNam", "Ti\u1EBFng Vi\u1EC7t \u4E2D\u6587 \U0001F310", false, false, false, true),
+       "{\n"
+       "  \"language\": \"VietNam\",\n"
+       "  \"target_lang\": \"Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t \xE4\xB8\xAD\xE6\x96\x87 "
+       "\xF0\x9F\x8C\x90\",\n"
+       "  \"opt_num4\": false,\n"
+       "  \"opt_num3\": false,\n"
+       "  \"opt_num2\": false,\n"
+       "  \"opt_clean\": true\n"
+       "}"},
+      {"bytes that are not UTF-8 become U+FFFD",
+       make("English", "Fr\xFF\xC3", false, false, false, false),
+       "{\n"
+       "  \"language\": \"English\",\n"
+       "  \"target_lang\": \"Fr\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
+       "  \"opt_num4\": false,\n"
+       "  \"opt_num3\": false,\n"
+       "  \"opt_num2\": false,\n"
+       "  \"opt_clean\": false\n"
+       "}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = format_config(c.settings);
+    EXPECT_EQ(text, with_platform_lines(c.expected));
+    // What is written reads back as the same values.
+    if (!is_valid_utf8(c.settings.target_lang)) continue;
+    TempDir dir;
+    const Settings& s = c.settings;
+    EXPECT_EQ(load_config(dir.write("config.json", text)),
+              SettingsMap({{"language", s.language},
+                           {"target_lang", s.target_lang},
+                           {"opt_num4", s.opt_num4},
+                           {"opt_num3", s.opt_num3},
+                           {"opt_num2", s.opt_num2},
+                           {"opt_clean", s.opt_clean}}));
+  }
 }
 
 TEST(SaveConfig, PartialFileComesBackWithAllSixKeysInOrder) {

@@ -133,7 +133,12 @@ std::string FakeServer::base_url() const {
 
 void FakeServer::fail_next(Fault fault, int times, const std::string& retry_after) {
   std::lock_guard lock(mutex_);
-  for (int i = 0; i < times; ++i) faults_.emplace_back(fault, retry_after);
+  for (int i = 0; i < times; ++i) faults_.push_back({fault, retry_after, 0, ""});
+}
+
+void FakeServer::fail_next_with_error(int status, const std::string& message) {
+  std::lock_guard lock(mutex_);
+  faults_.push_back({Fault::cloud_error, "", status, message});
 }
 
 void FakeServer::set_latency(std::chrono::milliseconds latency) {
@@ -178,14 +183,14 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
   record.body = req.body;
   record.remote_port = req.remote_port;
 
-  std::string retry_after;
+  QueuedFault queued{};
   std::chrono::milliseconds latency;
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(record);
     if (!faults_.empty()) {
-      pending = faults_.front().first;
-      retry_after = faults_.front().second;
+      queued = faults_.front();
+      pending = queued.fault;
       faults_.pop_front();
     }
     latency = latency_;
@@ -197,7 +202,7 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
     case Fault::rate_limited:
     case Fault::unavailable:
       res.status = *pending == Fault::rate_limited ? 429 : 503;
-      if (!retry_after.empty()) res.set_header("Retry-After", retry_after);
+      if (!queued.retry_after.empty()) res.set_header("Retry-After", queued.retry_after);
       res.set_content(CAPTCHA_PAGE, "text/html; charset=UTF-8");
       return true;
     case Fault::server_error:
@@ -221,6 +226,9 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
       return true;
     case Fault::quota_exceeded:
       answer_cloud_error(res, 403, "Daily Limit Exceeded", "PERMISSION_DENIED");
+      return true;
+    case Fault::cloud_error:
+      answer_cloud_error(res, queued.status, queued.message, "INVALID_ARGUMENT");
       return true;
     case Fault::sparse:
     case Fault::wrong_count:

@@ -47,6 +47,7 @@ enum class Fault {
   stall,             // no answer until the client gives up
   close_connection,  // the connection closes in the middle of the answer
   quota_exceeded,    // 403 with a Cloud API error object "Daily Limit Exceeded"
+  cloud_error,       // a Cloud API error object as given to fail_next_with_error
 };
 
 class FakeServer {
@@ -63,6 +64,8 @@ class FakeServer {
   // The next `times` requests get `fault`; faults queue up in order. `retry_after`, if not
   // empty, is sent as the Retry-After header of a 429 or 503.
   void fail_next(Fault fault, int times = 1, const std::string& retry_after = "");
+  // The next request gets a Cloud API error object with this HTTP status and message.
+  void fail_next_with_error(int status, const std::string& message);
   // Every answer waits this long first.
   void set_latency(std::chrono::milliseconds latency);
   // Requests with more code points of text than this get HTTP 413, as the real service refuses
@@ -95,7 +98,13 @@ class FakeServer {
   mutable std::mutex mutex_;
   std::condition_variable stop_cv_;
   bool stopping_ = false;
-  std::deque<std::pair<Fault, std::string>> faults_;
+  struct QueuedFault {
+    Fault fault;
+    std::string retry_after;
+    int status = 0;
+    std::string message;
+  };
+  std::deque<QueuedFault> faults_;
   std::chrono::milliseconds latency_{0};
   std::size_t max_request_chars_ = 5000;
   std::vector<RecordedRequest> requests_;

@@ -1,6 +1,6 @@
 // The languages that Google's keyless translation endpoint serves. It offers no language list of
 // its own, so the program carries one; built in, it costs no request at start-up.
-#include "engine/google_client.hpp"
+#include "engine/google/google_client.hpp"
 
 namespace kotrel {
 

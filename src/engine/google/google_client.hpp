@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/translation_client.hpp"
@@ -31,7 +31,7 @@ struct GoogleClientOptions {
   int max_retries = 3;
   std::chrono::milliseconds first_retry_delay{1'000};
   std::chrono::milliseconds max_retry_after{30'000};
-  // How the client waits between attempts; empty means std::this_thread::sleep_for.
+  // How the client waits between attempts; empty: a wait that ends early on a stop request.
   std::function<void(std::chrono::milliseconds)> sleep;
   // Code points of text in one request; larger batches and texts are split.
   std::size_t max_request_chars = 5'000;
@@ -39,6 +39,9 @@ struct GoogleClientOptions {
   std::size_t max_cloud_texts = 128;
   // Longer keyless GET URLs are sent as POST with a form body instead.
   std::size_t max_url_length = 2'000;
+  // The language list at start-up (create_default()) gets one attempt bounded by this in all:
+  // the window waits for it, and the built-in list will do when it fails.
+  std::chrono::milliseconds language_list_timeout{5'000};
 };
 
 // Options from KOTREL_GOOGLE_API_KEY and KOTREL_TRANSLATE_ENDPOINT.
@@ -46,8 +49,9 @@ GoogleClientOptions google_options_from_environment();
 
 class GoogleClient : public TranslationClient {
  public:
-  // Throws TranslationError when the base URL is not an http:// or https:// URL.
-  GoogleClient(GoogleClientOptions options, std::string target);
+  // Throws TranslationError when the base URL is not an http:// or https:// URL. Once `stop` is
+  // requested, every call ends early (waits and transfers included) by throwing Cancelled.
+  GoogleClient(GoogleClientOptions options, std::string target, std::stop_token stop = {});
   ~GoogleClient() override;
   GoogleClient(const GoogleClient&) = delete;
   GoogleClient& operator=(const GoogleClient&) = delete;
@@ -65,7 +69,8 @@ class GoogleClientProvider : public TranslationClientProvider {
  public:
   explicit GoogleClientProvider(GoogleClientOptions options) : options_(std::move(options)) {}
   bool available() const override { return true; }
-  // Clients target English; used only to list languages.
+  // Clients target English; used only to list languages, with one attempt of at most
+  // language_list_timeout.
   std::unique_ptr<TranslationClient> create_default() const override;
   // `source` must be "auto": the service always detects the source language.
   std::unique_ptr<TranslationClient> create(const std::string& source, const std::string& target,
@@ -77,30 +82,5 @@ class GoogleClientProvider : public TranslationClientProvider {
 
 // The languages of the keyless endpoint (English name, code), in a fixed order.
 const LanguageList& google_web_languages();
-
-// Answer parsing and text splitting, exposed for tests.
-namespace google_detail {
-
-// Turns the empty slots of a JavaScript-style array ("[1,,2]", "[,1]", "[1,]") into nulls so a
-// strict JSON parser accepts it; commas inside strings are left alone.
-std::string fill_empty_slots(std::string_view text);
-// The keyless /translate_a/single answer: the concatenated sentence translations.
-std::string parse_single_answer(std::string_view body);
-// The keyless /translate_a/t answer for `count` texts.
-std::vector<std::string> parse_list_answer(std::string_view body, std::size_t count);
-// A Cloud API v2 translate answer for `count` texts.
-std::vector<std::string> parse_cloud_answer(std::string_view body, std::size_t count);
-LanguageList parse_cloud_languages(std::string_view body);
-
-// A piece of a long text and what joins it to the next piece.
-struct TextPiece {
-  std::string text;
-  std::string joiner;
-};
-// Cuts `text` into pieces of at most `max_chars` code points: after a sentence end where one
-// fits, else at whitespace, else between code points. Pieces plus joiners give back the text.
-std::vector<TextPiece> split_long_text(std::string_view text, std::size_t max_chars);
-
-}  // namespace google_detail
 
 }  // namespace kotrel

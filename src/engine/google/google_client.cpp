@@ -1,0 +1,215 @@
+// The Google translation client: which backend and address, how texts are cut and grouped into
+// requests and put back together, and the provider that creates clients.
+#include "engine/google/google_client.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "engine/cancellation.hpp"
+#include "engine/google/transport.hpp"
+#include "engine/google/wire_format.hpp"
+#include "engine/text_split.hpp"
+#include "engine/unicode_text.hpp"
+
+namespace kotrel {
+
+namespace {
+
+// Texts without anything to translate are answered locally, as themselves.
+bool is_blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), is_ascii_space);
+}
+
+std::size_t count_code_points(std::string_view s) {
+  return static_cast<std::size_t>(std::count_if(
+      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// One piece of one input text, on its way through the requests.
+struct PieceRef {
+  std::size_t text_index;
+  std::string text;
+};
+
+google::BaseUrl checked_base_url(const std::string& url) {
+  if (std::optional<google::BaseUrl> base = google::check_base_url(url)) return *base;
+  throw TranslationError(
+      "The translation endpoint (" + std::string(ENDPOINT_ENV) +
+      ") must be an http:// or https:// address such as https://translate.googleapis.com.");
+}
+
+GoogleClientOptions with_checked_key(GoogleClientOptions options) {
+  for (char c : options.api_key) {
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+      throw TranslationError("The API key in " + std::string(API_KEY_ENV) +
+                             " holds characters that no API key has; set it again.");
+  }
+  return options;
+}
+
+google::TransportOptions transport_options(const GoogleClientOptions& o, bool loopback) {
+  google::TransportOptions t;
+  t.api_key = o.api_key;
+  t.no_proxy = loopback;
+  t.connect_timeout = o.connect_timeout;
+  t.request_timeout = o.request_timeout;
+  t.max_retries = o.max_retries;
+  t.first_retry_delay = o.first_retry_delay;
+  t.max_retry_after = o.max_retry_after;
+  t.sleep = o.sleep;
+  if (!o.base_url.empty())
+    t.endpoint_hint = "Check the address in " + std::string(ENDPOINT_ENV) + ".";
+  if (!o.api_key.empty()) t.key_hint = "Check the key in " + std::string(API_KEY_ENV) + ".";
+  return t;
+}
+
+}  // namespace
+
+struct GoogleClient::Impl {
+  GoogleClientOptions opt;
+  std::string target;
+  bool cloud;
+  std::stop_token stop;
+  google::BaseUrl base;
+  google::Transport transport;
+
+  Impl(GoogleClientOptions options, std::string target_code, std::stop_token stop_token)
+      : opt(with_checked_key(std::move(options))),
+        target(std::move(target_code)),
+        cloud(!opt.api_key.empty()),
+        stop(std::move(stop_token)),
+        base(checked_base_url(!opt.base_url.empty() ? opt.base_url
+                              : cloud               ? GOOGLE_CLOUD_BASE_URL
+                                                    : GOOGLE_WEB_BASE_URL)),
+        transport(transport_options(opt, base.loopback), stop) {}
+
+  std::string web_single(const std::string& text) {
+    return google::parse_single_answer(
+        transport.send(google::keyless_single_request(base.url, target, text, opt.max_url_length)));
+  }
+
+  std::vector<std::string> web_list(const std::vector<std::string>& texts) {
+    return google::parse_list_answer(
+        transport.send(google::keyless_list_request(base.url, target, texts, opt.max_url_length)),
+        texts.size());
+  }
+
+  std::vector<std::string> cloud_list(const std::vector<std::string>& texts) {
+    return google::parse_cloud_answer(
+        transport.send(google::cloud_translate_request(base.url, target, texts)), texts.size());
+  }
+
+  // Groups pieces into requests that stay under the size limits, keeping their order.
+  std::vector<std::vector<std::string>> chunk(const std::vector<PieceRef>& pieces) const {
+    std::vector<std::vector<std::string>> chunks;
+    std::size_t chars = 0;
+    for (const auto& piece : pieces) {
+      std::size_t n = count_code_points(piece.text);
+      bool full = !chunks.empty() && (chars + n > opt.max_request_chars ||
+                                      (cloud && chunks.back().size() >= opt.max_cloud_texts));
+      if (chunks.empty() || full) {
+        chunks.emplace_back();
+        chars = 0;
+      }
+      chunks.back().push_back(piece.text);
+      chars += n;
+    }
+    return chunks;
+  }
+
+  std::vector<std::string> translate_list(const std::vector<std::string>& texts) {
+    throw_if_stopped(stop);
+    std::vector<std::string> results(texts.size());
+    std::vector<PieceRef> pieces;
+    std::vector<std::string> joiners;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (is_blank(texts[i])) {
+        results[i] = texts[i];
+        continue;
+      }
+      for (auto& piece : split_long_text(texts[i], opt.max_request_chars)) {
+        pieces.push_back({i, std::move(piece.text)});
+        joiners.push_back(std::move(piece.joiner));
+      }
+    }
+    std::size_t next = 0;
+    for (const auto& group : chunk(pieces)) {
+      std::vector<std::string> out = cloud ? cloud_list(group) : web_list(group);
+      for (auto& translated : out) {
+        results[pieces[next].text_index] += translated + joiners[next];
+        ++next;
+      }
+    }
+    return results;
+  }
+
+  std::string translate_text(const std::string& text) {
+    throw_if_stopped(stop);
+    if (is_blank(text)) return text;
+    if (cloud) return translate_list({text}).front();
+    std::string out;
+    for (const auto& piece : split_long_text(text, opt.max_request_chars))
+      out += web_single(piece.text) + piece.joiner;
+    return out;
+  }
+
+  LanguageList list_languages() {
+    throw_if_stopped(stop);
+    if (!cloud) return google_web_languages();
+    return google::parse_cloud_languages(transport.send(google::cloud_languages_request(base.url)));
+  }
+};
+
+GoogleClient::GoogleClient(GoogleClientOptions options, std::string target, std::stop_token stop)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(target), std::move(stop))) {}
+
+GoogleClient::~GoogleClient() = default;
+
+LanguageList GoogleClient::list_languages() {
+  return impl_->list_languages();
+}
+
+std::vector<std::string> GoogleClient::translate_list(const std::vector<std::string>& texts) {
+  return impl_->translate_list(texts);
+}
+
+std::string GoogleClient::translate_text(const std::string& text) {
+  return impl_->translate_text(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Provider
+
+std::unique_ptr<TranslationClient> GoogleClientProvider::create_default() const {
+  // The window waits for this list at start; a stalling service must not hold it for minutes.
+  GoogleClientOptions o = options_;
+  o.max_retries = 0;
+  o.request_timeout = std::min(o.request_timeout, o.language_list_timeout);
+  o.connect_timeout = std::min(o.connect_timeout, o.language_list_timeout);
+  return std::make_unique<GoogleClient>(std::move(o), "en");
+}
+
+std::unique_ptr<TranslationClient> GoogleClientProvider::create(const std::string& source,
+                                                                const std::string& target,
+                                                                std::stop_token stop) const {
+  if (source != "auto")
+    throw TranslationError(
+        "Google Translate is used with automatic detection of the source "
+        "language only (source \"auto\").");
+  return std::make_unique<GoogleClient>(options_, target, std::move(stop));
+}
+
+GoogleClientOptions google_options_from_environment() {
+  GoogleClientOptions options;
+  if (const char* key = std::getenv(API_KEY_ENV)) options.api_key = trim_ascii_spaces(key);
+  if (const char* endpoint = std::getenv(ENDPOINT_ENV))
+    options.base_url = trim_ascii_spaces(endpoint);
+  return options;
+}
+
+std::unique_ptr<TranslationClientProvider> make_default_provider() {
+  return std::make_unique<GoogleClientProvider>(google_options_from_environment());
+}
+
+}  // namespace kotrel

@@ -1,0 +1,95 @@
+// The requests' answers as the service sends them: the keyless endpoint's array forms (with
+// empty slots), the Cloud API's objects, and the error object's message.
+#include "engine/google/wire_format.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace kotrel {
+namespace {
+
+using testing::HasSubstr;
+
+// Runs `f` and returns the description of the TranslationError it throws.
+template <typename F>
+std::string error_of(F&& f) {
+  try {
+    f();
+  } catch (const TranslationError& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "no TranslationError thrown";
+  return {};
+}
+
+TEST(GoogleAnswers, EmptySlotsBecomeNullOutsideStrings) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"([[["Katze","cat",,,2]],,"en"])", R"([[["Katze","cat",null,null,2]],null,"en"])"},
+      {"[,1]", "[null,1]"},
+      {"[1, ,]", "[1, null,null]"},
+      {R"(["a,,b",,"c\",,"])", R"(["a,,b",null,"c\",,"])"},
+      {R"({"k":[1,2],"s":"[,"})", R"({"k":[1,2],"s":"[,"})"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(google::fill_empty_slots(in), out) << in;
+}
+
+TEST(GoogleAnswers, SingleAnswerJoinsSentencesAndSkipsOtherEntries) {
+  EXPECT_EQ(google::parse_single_answer(
+                R"([[["Hallo. ","Hello. ",null,null,10],["Wie geht's?","How are you?"],)"
+                R"([null,null,"Halo"]],null,"en"])"),
+            "Hallo. Wie geht's?");
+  EXPECT_EQ(google::parse_single_answer(R"([[["Katze","cat",,,2]],,"en"])"), "Katze");
+  for (const char* bad : {"<html>sorry</html>", "[null,null,\"en\"]", "{}", "[[[1,2]]]", "[]"})
+    EXPECT_THAT(error_of([&] { google::parse_single_answer(bad); }),
+                HasSubstr("Unexpected answer from Google Translate: "))
+        << bad;
+}
+
+TEST(GoogleAnswers, ListAnswerShapes) {
+  using V = std::vector<std::string>;
+  const std::vector<std::tuple<std::string, std::size_t, V>> good = {
+      {R"([["A","en"],["B","fr"]])", 2, {"A", "B"}},
+      {R"(["A","B"])", 2, {"A", "B"}},
+      {R"(["A",["B","en"]])", 2, {"A", "B"}},
+      {R"("A")", 1, {"A"}},
+      {R"([["A","en"]])", 1, {"A"}},
+      {R"(["A","en"])", 1, {"A"}},
+  };
+  for (const auto& [body, count, expected] : good)
+    EXPECT_EQ(google::parse_list_answer(body, count), expected) << body;
+
+  const std::vector<std::tuple<std::string, std::size_t, std::string>> bad = {
+      {R"(["A","B"])", 3, "expected 3 translations, got 2"},
+      {R"("A")", 2, "expected 2 translations, got 1"},
+      {R"([["A","en"],["B","en"]])", 1, "expected 1 translation, got 2"},
+      {R"({"A":1})", 1, "not a list"},
+      {R"([1,2])", 2, "unknown form"},
+      {R"([[],"B"])", 2, "unknown form"},
+      {"not json", 1, "not valid JSON"},
+  };
+  for (const auto& [body, count, why] : bad) {
+    std::string e = error_of([&, &b = body, n = count] { google::parse_list_answer(b, n); });
+    EXPECT_THAT(e, HasSubstr("Unexpected answer from Google Translate: ")) << body;
+    EXPECT_THAT(e, HasSubstr(why)) << body;
+  }
+}
+
+TEST(GoogleAnswers, ErrorMessageIsFoundCleanedAndKeptWhole) {
+  EXPECT_EQ(google::parse_error_message(
+                R"({"error":{"code":400,"message":" API key\nnot valid.\t","status":"X"}})"),
+            "API key not valid.");
+  const std::string long_message(1000, 'm');
+  EXPECT_EQ(google::parse_error_message(R"({"error":{"message":")" + long_message + R"("}})"),
+            long_message);
+  for (const char* none : {"<html>Error 500</html>", "[]", R"({"error":"Forbidden"})",
+                           R"({"error":{"message":5}})", R"({"error":{"message":" \n "}})"})
+    EXPECT_EQ(google::parse_error_message(none), std::nullopt) << none;
+}
+
+}  // namespace
+}  // namespace kotrel
