@@ -1,6 +1,6 @@
-// A whole job on any input bytes: read, cut into blocks, translate (identity), write.
-// Checks the job's promises: exactly one outcome then finish, valid input always succeeds,
-// the output is valid UTF-8 and invalid input writes nothing.
+// A whole job on any input bytes: decode, cut into blocks, translate (identity), write.
+// Checks the job's promises: exactly one outcome then finish; a written output is valid UTF-8
+// ending in a line feed; a failure writes nothing; valid UTF-8 fails only as "not a SubRip file".
 #include <unistd.h>
 
 #include <cstdint>
@@ -27,10 +27,11 @@ struct Outcome : LogReporter {
   void log_cb(const std::string& m) override { check(is_valid_utf8(m)); check(!finished); }
   void prog_cb(long long c, long long t) override { check(c >= 1 && c <= t); check(!finished); }
   void done_cb(const std::string&) override { ++done; check(!finished); }
-  void error_cb(const std::string&) override { ++errors; check(!finished); }
+  void error_cb(const std::string& d) override { ++errors; description = d; check(!finished); }
   void finish_cb() override { check(!finished); finished = true; }
   int done = 0, errors = 0;
   bool finished = false;
+  std::string description;
 };
 
 std::filesystem::path work_dir() {
@@ -58,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run_task(in, out, "vi", JobOptions{true, true, true, true}, outcome, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
   check(outcome.finished && outcome.done + outcome.errors == 1);
 
-  if (is_valid_utf8(input)) {
-    check(outcome.done == 1);
+  if (outcome.done == 1) {
     std::ifstream f(out, std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(is_valid_utf8(written));
     check(!written.empty() && written.back() == '\n');
   } else {
-    check(outcome.errors == 1 && !std::filesystem::exists(out));
+    check(!std::filesystem::exists(out));
+    check(!is_valid_utf8(input) || outcome.description.find("SubRip file") != std::string::npos);
   }
   return 0;
 }

@@ -3,6 +3,11 @@
 every difference in output bytes, log lines, standard output and exit status.
 
 Usage: scripts/compare-outputs.py OLD_BINARY NEW_BINARY [--files N] [--seed S] [--keep DIR]
+                                  [--well-formed] [--no-tags]
+
+--well-formed generates only well-formed UTF-8 SubRip files without formatting tags (number,
+timing line, text lines; blocks apart by blank lines), the files whose results must not change.
+--no-tags leaves the formatting tag out of the odd files' pieces.
 
 Both binaries talk to a local fake translation service on 127.0.0.1 (started here), so the
 comparison needs no network. Texts holding "FAIL" are refused by the fake, which exercises the
@@ -68,7 +73,7 @@ PIECES = ["1", "2", "00:00:01,000 --> 00:00:02,000", "Hello there", "  spaced  "
 ENDS = ["\n", "\r\n", "\r"]
 
 
-def odd_file(rng):
+def odd_file(rng, pieces=PIECES):
     """A file of random blocks, line ends, blank runs and whitespace-only lines."""
     if rng.random() < 0.05:
         return b""
@@ -76,7 +81,7 @@ def odd_file(rng):
     if rng.random() < 0.1:
         out.append("\ufeff")
     for _ in range(rng.randint(1, 30)):
-        lines = [rng.choice(PIECES) for _ in range(rng.randint(1, 5))]
+        lines = [rng.choice(pieces) for _ in range(rng.randint(1, 5))]
         end = rng.choice(ENDS) if rng.random() < 0.3 else "\n"
         out.append(end.join(lines))
         out.append(rng.choice(["\n\n", "\n\n", "\r\n\r\n", "\n\n\n", "\n\n\n\n", "\n\n\n\n\n",
@@ -86,6 +91,28 @@ def odd_file(rng):
         cut = rng.randrange(len(data) + 1)
         data = data[:cut] + b"\xff" + data[cut:]
     return data
+
+
+TEXT_PIECES = [p for p in PIECES if p.strip(" \t\u00a0\u3000") and "<" not in p
+               and "-->" not in p]
+
+
+def well_formed_file(rng):
+    """Number, timing line and one to three text lines per cue, with any line ends, blank-line
+    runs of one or two lines, and sometimes a byte-order mark."""
+    end = rng.choice(ENDS)
+    cues = []
+    for n in range(1, rng.randint(1, 30) + 1):
+        start = rng.randrange(3600)
+        timing = "%02d:%02d:%02d,%03d --> %02d:%02d:%02d,%03d" % (
+            start // 3600, start // 60 % 60, start % 60, rng.randrange(1000),
+            (start + 2) // 3600, (start + 2) // 60 % 60, (start + 2) % 60, rng.randrange(1000))
+        lines = [str(n), timing] + [rng.choice(TEXT_PIECES) for _ in range(rng.randint(1, 3))]
+        cues.append(end.join(lines))
+    text = "".join(c + end * rng.choice([2, 2, 2, 3]) for c in cues)
+    if rng.random() < 0.1:
+        text = "\ufeff" + text
+    return text.encode("utf-8")
 
 
 def run(binary, workdir, name, options, env):
@@ -105,6 +132,8 @@ def main():
     parser.add_argument("--files", type=int, default=300)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep")
+    parser.add_argument("--well-formed", action="store_true")
+    parser.add_argument("--no-tags", action="store_true")
     args = parser.parse_args()
     args.old, args.new = os.path.abspath(args.old), os.path.abspath(args.new)
 
@@ -124,7 +153,8 @@ def main():
     differences = 0
     seen = {"written": 0, "failed": 0, "fallback": 0, "untranslated": 0}
     for i in range(args.files):
-        data = odd_file(rng)
+        pieces = [p for p in PIECES if "<" not in p] if args.no_tags else PIECES
+        data = well_formed_file(rng) if args.well_formed else odd_file(rng, pieces)
         name = "case%04d.srt" % i
         for side in dirs:
             with open(os.path.join(dirs[side], name), "wb") as f:

@@ -9,6 +9,7 @@
 #include "cli/progress_bar.hpp"
 #include "engine/output_name.hpp"
 #include "engine/target_languages.hpp"
+#include "engine/text_decoding.hpp"
 #include "engine/translation_client.hpp"
 #include "engine/unicode_text.hpp"
 
@@ -22,7 +23,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Opt { target, output, num4, num3, num2, clean, pause, list, quiet, help, version };
+enum class Opt {
+  target,
+  output,
+  num4,
+  num3,
+  num2,
+  clean,
+  encoding,
+  pause,
+  list,
+  quiet,
+  help,
+  version
+};
 
 struct OptionSpec {
   Opt id;
@@ -32,11 +46,17 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec OPTIONS[] = {
-    {Opt::target, 't', "target", true},     {Opt::output, 'o', "output", true},
-    {Opt::num4, '\0', "num4", false},       {Opt::num3, '\0', "num3", false},
-    {Opt::num2, '\0', "num2", false},       {Opt::clean, '\0', "clean", false},
-    {Opt::pause, '\0', "pause-ms", true},   {Opt::list, '\0', "list-languages", false},
-    {Opt::quiet, 'q', "quiet", false},      {Opt::help, 'h', "help", false},
+    {Opt::target, 't', "target", true},
+    {Opt::output, 'o', "output", true},
+    {Opt::num4, '\0', "num4", false},
+    {Opt::num3, '\0', "num3", false},
+    {Opt::num2, '\0', "num2", false},
+    {Opt::clean, '\0', "clean", false},
+    {Opt::encoding, '\0', "encoding", true},
+    {Opt::pause, '\0', "pause-ms", true},
+    {Opt::list, '\0', "list-languages", false},
+    {Opt::quiet, 'q', "quiet", false},
+    {Opt::help, 'h', "help", false},
     {Opt::version, '\0', "version", false},
 };
 
@@ -83,6 +103,12 @@ void apply_option(CliOptions& options, const OptionSpec& definition, const std::
       break;
     case Opt::clean:
       options.rules.clean = true;
+      break;
+    case Opt::encoding:
+      if (!is_known_encoding(value))
+        throw UsageError("unknown encoding '" + value +
+                         "' (auto, or a name such as UTF-8, windows-1251, GB18030, UTF-16LE)");
+      options.rules.input_encoding = value;
       break;
     case Opt::pause:
       options.pause = parse_pause(value);
@@ -354,9 +380,11 @@ ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view
     std::string suffix;
     for (char c : requested)
       if (c != '-') suffix += c;
-    return ResolvedTarget{std::string(requested), std::string(requested), ascii_lower(suffix), false};
+    return ResolvedTarget{std::string(requested), std::string(requested), ascii_lower(suffix),
+                          false};
   }
-  throw UsageError("unknown target language '" + std::string(requested) + "' (see --list-languages)");
+  throw UsageError("unknown target language '" + std::string(requested) +
+                   "' (see --list-languages)");
 }
 
 std::string default_output_path(const std::string& input, std::string_view suffix,
@@ -381,6 +409,9 @@ Options:
       --num3           read 3-digit numbers as Vietnamese words (345 -> ba trăm bốn mươi lăm)
       --num2           read 2-digit numbers as Vietnamese words (25 -> hai mươi lăm)
       --clean          collapse whitespace in the translated text
+      --encoding NAME  the inputs' encoding (windows-1251, GB18030, UTF-16LE, ...); default auto:
+                       UTF-8, UTF-16/32 with a byte-order mark, or a detected legacy code page.
+                       --encoding utf-8 accepts UTF-8 only
       --pause-ms N     pause after each batch of 20 cues, in milliseconds (default 300)
       --list-languages print the target languages (label, code, suffix; tab-separated) and exit
   -q, --quiet          no per-block lines; on a terminal, a progress bar instead
@@ -473,7 +504,10 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
       out << job.output << '\n' << std::flush;
     } else {
       failed.push_back(job.input);
-      err << PROGRAM_NAME << ": " << job.input << ": " << reporter.error() << '\n';
+      // Most descriptions name the input already; the path is printed once.
+      const bool names_input = reporter.error().find(in_quotes(job.input)) != std::string::npos;
+      err << PROGRAM_NAME << ": " << (names_input ? "" : job.input + ": ") << reporter.error()
+          << '\n';
     }
   }
 

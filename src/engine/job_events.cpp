@@ -14,6 +14,39 @@ std::string cue_line(const job_event::CueDone& cue) {
 
 namespace detail {
 
+std::string decoded_line(const job_event::InputDecoded& e) {
+  const char* how = "";
+  switch (e.encoding.source) {
+    case EncodingSource::byte_order_mark:
+      how = "byte-order mark";
+      break;
+    case EncodingSource::detected:
+      how = "detected";
+      break;
+    case EncodingSource::requested:
+    case EncodingSource::utf8:
+      how = "as requested";
+      break;
+  }
+  return "Input is not UTF-8: read as " + e.encoding.name + " (" + how + ").";
+}
+
+std::string irregular_line(const job_event::IrregularBlocks& e) {
+  const long long more = e.count - static_cast<long long>(e.first.size());
+  std::string numbers;
+  for (std::size_t i = 0; i < e.first.size(); ++i) {
+    if (i > 0) numbers += i + 1 == e.first.size() && more == 0 ? " and " : ", ";
+    numbers += std::to_string(e.first[i]);
+  }
+  if (more > 0) numbers += " and " + std::to_string(more) + " more";
+  if (e.count == 1)
+    return "Warning: block " + numbers +
+           " has no timing line as its second line; its first two lines were copied unchanged.";
+  return "Warning: blocks " + numbers +
+         " have no timing line as their second line; their first two lines were copied "
+         "unchanged.";
+}
+
 std::string started_line(const job_event::Started& e) {
   return "Processing total: " + std::to_string(e.total) + " subtitle blocks...";
 }

@@ -5,11 +5,18 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
+
+#include "engine/text_decoding.hpp"
 
 namespace kotrel {
 
 namespace job_event {
 
+// The input was not read as UTF-8 (reported before Started).
+struct InputDecoded {
+  TextEncoding encoding;
+};
 // The input is read and cut; `total` subtitle blocks follow.
 struct Started {
   long long total = 0;
@@ -25,6 +32,12 @@ struct CueDone {
 // A batch call failed; its texts are sent one at a time instead.
 struct BatchFallback {
   std::string reason;
+};
+// Blocks of two or more lines whose second line is no timing line were written with their first
+// two lines unchanged: `first` holds the first of their numbers (1-based), `count` all of them.
+struct IrregularBlocks {
+  std::vector<long long> first;
+  long long count = 0;
 };
 // The file was written, but `count` of `total` blocks kept their original text.
 struct Untranslated {
@@ -46,11 +59,15 @@ struct Finished {};
 
 }  // namespace job_event
 
-// Per job: Started (unless reading fails) and its CueDone events, then exactly one of Done,
-// Failed and Cancelled, then Finished.
-using JobEvent = std::variant<job_event::Started, job_event::CueDone, job_event::BatchFallback,
-                              job_event::Untranslated, job_event::Done, job_event::Failed,
-                              job_event::Cancelled, job_event::Finished>;
+// Per job: InputDecoded (for input that is not UTF-8) and Started (unless reading fails), the
+// CueDone events, then exactly one of Done, Failed and Cancelled, then Finished.
+using JobEvent =
+    std::variant<job_event::InputDecoded, job_event::Started, job_event::CueDone,
+                 job_event::BatchFallback, job_event::IrregularBlocks, job_event::Untranslated,
+                 job_event::Done, job_event::Failed, job_event::Cancelled, job_event::Finished>;
+
+// How many irregular blocks the warning names before "and N more".
+inline constexpr std::size_t IRREGULAR_BLOCKS_NAMED = 10;
 
 inline constexpr std::string_view HYPHEN_LINE =
     "------------------------------------------------------------";
@@ -72,6 +89,8 @@ void format_header_lines(std::string_view in_file, std::string_view out_file,
 // --- implementation ---------------------------------------------------------------------------
 
 namespace detail {
+std::string decoded_line(const job_event::InputDecoded& e);
+std::string irregular_line(const job_event::IrregularBlocks& e);
 std::string started_line(const job_event::Started& e);
 std::string fallback_line(const job_event::BatchFallback& e);
 std::string untranslated_line(const job_event::Untranslated& e);
@@ -87,6 +106,10 @@ void format_log_lines(const JobEvent& event, Emit&& emit_line) {
     emit_line(detail::started_line(*e));
   } else if (const auto* e = std::get_if<job_event::BatchFallback>(&event)) {
     emit_line(detail::fallback_line(*e));
+  } else if (const auto* e = std::get_if<job_event::InputDecoded>(&event)) {
+    emit_line(detail::decoded_line(*e));
+  } else if (const auto* e = std::get_if<job_event::IrregularBlocks>(&event)) {
+    emit_line(detail::irregular_line(*e));
   } else if (const auto* e = std::get_if<job_event::Untranslated>(&event)) {
     emit_line(detail::untranslated_line(*e));
   } else if (const auto* e = std::get_if<job_event::Done>(&event)) {

@@ -4,7 +4,7 @@
 
 #include "engine/cancellation.hpp"
 #include "engine/file_io.hpp"
-#include "engine/number_rules.hpp"
+#include "engine/format_tags.hpp"
 #include "engine/srt_reader.hpp"
 #include "engine/srt_writer.hpp"
 #include "engine/translation_client.hpp"
@@ -24,25 +24,60 @@ struct BatchResult {
   std::size_t translated = 0;  // non-empty cue texts the service translated
   std::size_t failed = 0;      // non-empty cue texts kept untranslated
   std::string last_error;
+  bool reached_service = false;  // some call of the batch went to the service
 };
+
+// A cue's text is one line: a translation that comes back with line breaks would otherwise add
+// lines, or whole cues, to the output.
+std::string one_line(std::string text) {
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < text.size(); ++r) {
+    if (text[r] == '\r' || text[r] == '\n') {
+      if (text[r] == '\r' && r + 1 < text.size() && text[r + 1] == '\n') ++r;
+      text[w++] = ' ';
+    } else {
+      text[w++] = text[r];
+    }
+  }
+  text.resize(w);
+  return text;
+}
+
+constexpr const char* EMPTY_ANSWER = "the service returned an empty translation";
+
+// Takes one translation into the batch result: an empty answer for a non-empty text is no
+// translation, so the text is kept and counted as untranslated.
+void take_translation(BatchResult& result, const std::string& text, std::string translation) {
+  if (translation.empty() && !text.empty()) {
+    result.texts.push_back(text);
+    ++result.failed;
+    result.last_error = EMPTY_ANSWER;
+    return;
+  }
+  result.texts.push_back(one_line(std::move(translation)));
+  if (!text.empty()) ++result.translated;
+}
 
 BatchResult translate_batch(TranslationClient& client, const std::vector<std::string>& texts,
                             JobReporter& reporter) {
   BatchResult result;
   std::string batch_error;
   try {
-    result.texts = client.translate_list(texts);
+    std::vector<std::string> answers = client.translate_list(texts);
+    result.reached_service = client.last_call_reached_service();
     // A short answer would silently drop cues from the output; treat it as a failed batch.
-    if (result.texts.size() == texts.size()) {
-      for (const auto& t : texts)
-        if (!t.empty()) ++result.translated;
+    if (answers.size() == texts.size()) {
+      result.texts.reserve(texts.size());
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        take_translation(result, texts[i], std::move(answers[i]));
       return result;
     }
-    batch_error = "the service returned " + std::to_string(result.texts.size()) +
-                  " translations for " + std::to_string(texts.size()) + " texts";
+    batch_error = "the service returned " + std::to_string(answers.size()) + " translations for " +
+                  std::to_string(texts.size()) + " texts";
   } catch (const Cancelled&) {
     throw;
   } catch (const std::exception& e) {
+    result.reached_service = true;  // a failed call is taken to have tried the service
     batch_error = e.what();
   }
 
@@ -55,11 +90,13 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
       continue;
     }
     try {
-      result.texts.push_back(client.translate_text(text));
-      ++result.translated;
+      std::string translation = client.translate_text(text);
+      result.reached_service = result.reached_service || client.last_call_reached_service();
+      take_translation(result, text, std::move(translation));
     } catch (const Cancelled&) {
       throw;
     } catch (const std::exception& e) {
+      result.reached_service = true;
       result.texts.push_back(text);
       ++result.failed;
       result.last_error = e.what();
@@ -72,7 +109,8 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
 void run_job(const std::string& in_file, const std::string& out_file,
              const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
              const TranslationClientProvider& provider, const JobContext& context) {
-  const SubtitleDocument doc = read_srt_file(in_file);
+  const SubtitleDocument doc = read_srt_file(in_file, opts.input_encoding);
+  if (!doc.encoding().is_utf8()) reporter.report(job_event::InputDecoded{doc.encoding()});
   const long long total = static_cast<long long>(doc.size());
   reporter.report(job_event::Started{total});
 
@@ -83,12 +121,29 @@ void run_job(const std::string& in_file, const std::string& out_file,
   std::size_t translated = 0;
   std::size_t failed = 0;
   std::string last_error;
+  job_event::IrregularBlocks irregular;
+  // Per block of a batch: the text sent (the cue text without the tags at its edges) and those
+  // tags, which go back around the translation.
   std::vector<std::string> texts;
+  std::vector<std::pair<std::string, std::string>> edges;
   for (std::size_t first = 0; first < doc.size(); first += BATCH_SIZE) {
     throw_if_stopped(context.stop);
     const std::size_t end = std::min(doc.size(), first + BATCH_SIZE);
     texts.clear();
-    for (std::size_t i = first; i < end; ++i) texts.push_back(cue_text(doc.cue(i)));
+    edges.clear();
+    for (std::size_t i = first; i < end; ++i) {
+      const CueView cue = doc.cue(i);
+      if (cue.shape == BlockShape::irregular) {
+        if (irregular.first.size() < IRREGULAR_BLOCKS_NAMED)
+          irregular.first.push_back(static_cast<long long>(i + 1));
+        ++irregular.count;
+      }
+      std::string text = cue_text(cue);
+      const EdgeTags parts = split_edge_tags(text);
+      edges.emplace_back(parts.prefix, parts.suffix);
+      if (!parts.prefix.empty() || !parts.suffix.empty()) text = std::string(parts.core);
+      texts.push_back(std::move(text));
+    }
 
     BatchResult batch = translate_batch(*client, texts, reporter);
     translated += batch.translated;
@@ -97,14 +152,21 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
     for (std::size_t i = first; i < end; ++i) {
       const std::size_t k = i - first;
+      const auto& [prefix, suffix] = edges[k];
+      std::string result = restore_tags(texts[k], std::move(batch.texts[k]));
+      std::string source = std::move(texts[k]);
+      if (!prefix.empty() || !suffix.empty()) {
+        result = prefix + result + suffix;
+        source = prefix + source + suffix;
+      }
       std::string final_text =
-          apply_rules(batch.texts[k], opts.num4, opts.num3, opts.num2, opts.clean);
+          apply_rules_keeping_tags(result, opts.num4, opts.num3, opts.num2, opts.clean);
       writer.add(doc.cue(i), final_text);
       const auto index = static_cast<long long>(i + 1);
-      reporter.report(job_event::CueDone{index, total, std::move(texts[k]), std::move(final_text)});
+      reporter.report(job_event::CueDone{index, total, std::move(source), std::move(final_text)});
     }
     writer.end_piece();
-    sleep_or_cancel(context.batch_pause, context.stop);
+    if (batch.reached_service) sleep_or_cancel(context.batch_pause, context.stop);
   }
 
   // Writing a file that is entirely untranslated would pass a failure off as a result.
@@ -115,6 +177,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
   create_parent_folders(out_file);
   write_file_atomically(out_file, writer.finish());
 
+  if (irregular.count > 0) reporter.report(std::move(irregular));
   if (failed > 0) reporter.report(job_event::Untranslated{static_cast<long long>(failed), total});
 }
 

@@ -7,17 +7,19 @@
 #include <string>
 
 #include "engine/job_events.hpp"
+#include "engine/text_decoding.hpp"
 
 namespace kotrel {
 
 class TranslationClientProvider;
 
-// The job options: the four text rules.
+// The job options: the four text rules, and the input's encoding ("auto" detects it).
 struct JobOptions {
   bool num4 = false;
   bool num3 = false;
   bool num2 = false;
   bool clean = false;
+  std::string input_encoding = std::string(AUTO_ENCODING);
 };
 
 // Where a job reports: typed events (job_events.hpp), called on the job's thread. An

@@ -7,7 +7,7 @@ namespace kotrel {
 
 std::string cue_text(const CueView& cue) {
   std::string text(cue.body);
-  if (cue.shape == BlockShape::cue)
+  if (cue.shape != BlockShape::text_only)
     for (char& c : text)
       if (c == '\n') c = ' ';
   return text;
@@ -19,10 +19,11 @@ CueView SubtitleDocument::cue(std::size_t index) const {
   return CueView{view(b.number), view(b.timing), view(b.body), b.shape};
 }
 
-SubtitleBuilder::SubtitleBuilder(std::string text) {
+SubtitleBuilder::SubtitleBuilder(std::string text, TextEncoding encoding) {
   if (text.size() > std::numeric_limits<std::uint32_t>::max())
     throw std::length_error("the subtitle text is larger than 4 GiB");
   doc_.text_ = std::move(text);
+  doc_.encoding_ = std::move(encoding);
 }
 
 SubtitleDocument::Span SubtitleBuilder::span(std::string_view part) const {

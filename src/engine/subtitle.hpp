@@ -8,20 +8,26 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/text_decoding.hpp"
+
 namespace kotrel {
 
 // How a block was found.
 enum class BlockShape : std::uint8_t {
-  // Two or more lines: a number line, a timing line, then the text lines (possibly none).
+  // A timing line, the number line before it (empty when the cue has none), then the text lines
+  // (possibly none).
   cue,
   // A single line: all of it is text; it has no number or timing line.
   text_only,
+  // Two or more lines whose second is no timing line: kept as a cue whose first two lines are
+  // copied unchanged, and named in the job's warning.
+  irregular,
 };
 
 // One block, as views into the document's text.
 struct CueView {
   std::string_view number;  // empty unless the block has a number line
-  std::string_view timing;  // empty unless the block has a timing line
+  std::string_view timing;  // empty for text_only blocks (an irregular block's second line)
   // The text lines, separated by LF, as they stand in the file. A text_only block keeps the
   // block exactly as it was cut (untrimmed: an LF left at its head by a run of three LFs stays).
   std::string_view body;
@@ -41,6 +47,8 @@ class SubtitleDocument {
 
   // The normalized text that every view points into.
   const std::string& text() const noexcept { return text_; }
+  // The encoding the file was read in.
+  const TextEncoding& encoding() const noexcept { return encoding_; }
   // Number of blocks; at least 1 for any document read from a file.
   std::size_t size() const noexcept { return blocks_.size(); }
   CueView cue(std::size_t index) const;
@@ -62,13 +70,14 @@ class SubtitleDocument {
 
   std::string text_;
   std::vector<Block> blocks_;
+  TextEncoding encoding_;
 };
 
 // Builds a document over a text: the reader's side of the model.
 class SubtitleBuilder {
  public:
   // Throws std::length_error when the text is too large for the model's offsets (4 GiB).
-  explicit SubtitleBuilder(std::string text);
+  explicit SubtitleBuilder(std::string text, TextEncoding encoding = {});
   const std::string& text() const noexcept { return doc_.text_; }
   void reserve(std::size_t blocks) { doc_.blocks_.reserve(blocks); }
   // Each view must lie inside text().

@@ -53,6 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_TRUE(o.rules.num3);
                    EXPECT_FALSE(o.rules.num4 || o.rules.num2 || o.rules.clean);
                  }},
+        GoodArgs{
+            "EncodingAutoByDefaultOrNamed",
+            {"--encoding", "windows-1251", "a.srt"},
+            [](const CliOptions& o) {
+              EXPECT_EQ(o.rules.input_encoding, "windows-1251");
+              EXPECT_EQ(parse_args({"a.srt"}).rules.input_encoding, "auto");
+              EXPECT_EQ(parse_args({"--encoding=UTF-8", "a.srt"}).rules.input_encoding, "UTF-8");
+            }},
         GoodArgs{"ValuesAfterEquals",
                  {"--target=zh-CN", "--output=out dir/x.srt", "--pause-ms=1500", "a.srt"},
                  [](const CliOptions& o) {
@@ -130,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"MissingLongValue", {"a.srt", "--output"}, "option '--output' needs a value"},
         BadArgs{"FlagWithValue", {"--quiet=yes", "a.srt"}, "option '--quiet' takes no value"},
         BadArgs{"EmptyOutput", {"-o", "", "a.srt"}, "the output path is empty"},
+        BadArgs{"UnknownEncoding",
+                {"--encoding", "klingon", "a.srt"},
+                "unknown encoding 'klingon' (auto, or a name such as UTF-8, windows-1251, "
+                "GB18030, UTF-16LE)"},
         BadArgs{"NegativePause",
                 {"--pause-ms", "-5", "a.srt"},
                 "invalid --pause-ms value '-5' (a whole number of milliseconds, 0 to 3600000)"},
@@ -184,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(ResolveTarget, RejectsWhatIsNeitherInTheListNorShapedLikeACode) {
-  for (const char* requested : {"", "Klingon!", "x", "abcd", "english language", "zh_CN", "zh-", "-vi",
-                           "vi-toolongpart", "vi (vi)"}) {
+  for (const char* requested : {"", "Klingon!", "x", "abcd", "english language", "zh_CN", "zh-",
+                                "-vi", "vi-toolongpart", "vi (vi)"}) {
     EXPECT_THROW(resolve_target(fallback_target_languages(), requested), UsageError) << requested;
   }
 }

@@ -129,7 +129,8 @@ TEST(CliEndToEnd, TranslatesSeveralFilesThroughTheRealClientAndReportsTheOneThat
   // The fake answers "ja:TEN PAST 2021"; --num4 then reads the year out.
   EXPECT_EQ(dir.read("ep3_ja.srt"), cue(1, "ja:TEN PAST hai nghìn không trăm hai mươi mốt"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("ep2_ja.srt")));
-  EXPECT_THAT(r.err, HasSubstr("kotrel-srt-translate: " + ep2 + ": "));
+  // The description names the file; the line does not name it again.
+  EXPECT_THAT(r.err, HasSubstr("\nkotrel-srt-translate: '" + ep2 + "' is not valid UTF-8 text"));
   EXPECT_THAT(r.err, HasSubstr("kotrel-srt-translate: 1 of 3 files failed: " + ep2 + "\n"));
   // Standard error is a file here: no per-block lines and no bar.
   EXPECT_THAT(r.err, Not(HasSubstr("[1/2]")));
@@ -165,8 +166,10 @@ TEST(CliEndToEnd, AnInterruptStopsTheJobCleanly) {
     bool stalled_request;
     int status;
   };
-  for (const Case c : {Case{SIGINT, false, 130}, Case{SIGTERM, false, 143}, Case{SIGINT, true, 130}}) {
-    SCOPED_TRACE(std::to_string(c.signal) + (c.stalled_request ? " during a stalled request" : " in a pause"));
+  for (const Case c :
+       {Case{SIGINT, false, 130}, Case{SIGTERM, false, 143}, Case{SIGINT, true, 130}}) {
+    SCOPED_TRACE(std::to_string(c.signal) +
+                 (c.stalled_request ? " during a stalled request" : " in a pause"));
     TempDir dir;
     FakeServer server;
     std::string input;
@@ -189,7 +192,8 @@ TEST(CliEndToEnd, AnInterruptStopsTheJobCleanly) {
     EXPECT_EQ(dir.read(out), "previous\n");
     EXPECT_EQ(server.request_count(), 1u);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".tmp"))) << "temporary file left";
+      EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".tmp")))
+          << "temporary file left";
   }
 }
 

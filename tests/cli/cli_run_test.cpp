@@ -8,6 +8,7 @@
 
 #include "cli/cli.hpp"
 #include "engine/target_languages.hpp"
+#include "support/encoded_text.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
 
@@ -149,6 +150,27 @@ TEST_F(CliRun, TranslatesEveryFileInTurnAndGoesOnAfterAFailure) {
   EXPECT_LT(log.find(ep1), log.find(ep2));
   EXPECT_LT(log.find("Input : " + ep2), log.find("Input : " + ep3));
   EXPECT_EQ(provider.script().created.size(), 3u);
+}
+
+TEST_F(CliRun, ReadsOtherEncodingsAndNamesARefusedFileOnce) {
+  const std::string text = test::srt_of({"你好，我是中国人。", "今天天气很好，我们去散步吧。",
+                                         "你最近身体怎么样？", "非常感谢你的帮助。"});
+  const std::string in = dir.write("zh.srt", test::encode_as(text, "GB18030"));
+
+  EXPECT_EQ(run({in}), EXIT_ALL_WRITTEN) << err.str();
+  EXPECT_THAT(err.str(), HasSubstr(std::string(60, '-') +
+                                   "\nInput is not UTF-8: read as GB18030 (detected).\n"
+                                   "Processing total: 4 subtitle blocks...\n[1/4] 你好"));
+  EXPECT_THAT(dir.read("zh_vi.srt"), StartsWith("1\n00:00:01,000 --> 00:00:01,900\nvi:你好"));
+
+  EXPECT_EQ(run({"--encoding", "US-ASCII", in}), EXIT_JOB_FAILED);
+  EXPECT_THAT(err.str(),
+              HasSubstr("\nkotrel-srt-translate: '" + in + "' is not valid US-ASCII text"));
+
+  EXPECT_EQ(run({"--encoding", "utf-8", "-o", dir.file("strict.srt"), in}), EXIT_JOB_FAILED);
+  EXPECT_THAT(err.str(), HasSubstr("\nkotrel-srt-translate: '" + in +
+                                   "' is not valid UTF-8 text (invalid byte at offset "));
+  EXPECT_FALSE(exists("strict.srt"));
 }
 
 TEST_F(CliRun, PassesTheTextRulesToTheJob) {

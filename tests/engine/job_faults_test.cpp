@@ -11,9 +11,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <new>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "engine/srt_job.hpp"
 #include "support/fake_client.hpp"
@@ -38,7 +38,10 @@ using ::testing::HasSubstr;
 std::string cues(int n, const std::string& text = "Some subtitle text 2021") {
   std::string out;
   for (int i = 1; i <= n; ++i)
-    out.append(std::to_string(i)).append("\n00:00:01,000 --> 00:00:02,000\n").append(text).append("\n\n");
+    out.append(std::to_string(i))
+        .append("\n00:00:01,000 --> 00:00:02,000\n")
+        .append(text)
+        .append("\n\n");
   return out;
 }
 
@@ -60,18 +63,21 @@ std::string run_with_file_size_limit(const std::string& in, const std::string& o
     ::setrlimit(RLIMIT_FSIZE, &rl);
     FakeProvider provider;
     RecordingReporter reporter;
-    run_task(in, out, "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+    run_task(in, out, "vi", {}, reporter, provider,
+             JobContext{.batch_pause = std::chrono::milliseconds(0)});
     std::string report;
     for (const auto& e : reporter.events())
       if (e.rfind("log:", 0) != 0 && e.rfind("prog:", 0) != 0) report += e + "\n";
     // A pipe is not limited by RLIMIT_FSIZE.
-    if (::write(fds[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) ::_exit(2);
+    if (::write(fds[1], report.data(), report.size()) != static_cast<ssize_t>(report.size()))
+      ::_exit(2);
     ::_exit(0);
   }
   ::close(fds[1]);
   std::string report;
   char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    report.append(buf, static_cast<std::size_t>(n));
   ::close(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -89,7 +95,8 @@ TEST(JobFaults, WriteFailingPartWayKeepsThePreviousFileAndLeavesNoTemporary) {
     SCOPED_TRACE(target);
     const std::string before = dir.read(target);
     std::string report = run_with_file_size_limit(in, target, 4096);
-    EXPECT_THAT(report, ::testing::MatchesRegex("error:Could not write '.*': File too large\nfinish\n"));
+    EXPECT_THAT(report,
+                ::testing::MatchesRegex("error:Could not write '.*': File too large\nfinish\n"));
     EXPECT_EQ(dir.read(target), before);
     EXPECT_EQ(entries(dir.path()), 2u);
   }
@@ -101,7 +108,8 @@ TEST(JobFaults, OutputFolderThatCannotBeCreatedFailsCleanly) {
   dir.write("plain-file", "x");
   FakeProvider provider;
   RecordingReporter reporter;
-  run_task(in, dir.file("plain-file/sub/out.srt"), "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  run_task(in, dir.file("plain-file/sub/out.srt"), "vi", {}, reporter, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
   auto events = reporter.events();
   EXPECT_THAT(events[events.size() - 2], HasSubstr("error:Could not create folder"));
   EXPECT_EQ(events.back(), "finish");
@@ -114,10 +122,12 @@ TEST(JobFaults, BinaryInputFailsWithoutOutput) {
   const std::string in = dir.write("in.srt", bytes);
   FakeProvider provider;
   RecordingReporter reporter;
-  run_task(in, dir.file("out.srt"), "vi", {}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  run_task(in, dir.file("out.srt"), "vi", {}, reporter, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
   auto events = reporter.events();
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_THAT(events[0], HasSubstr("is not valid UTF-8"));
+  EXPECT_THAT(events[0],
+              HasSubstr("is not valid UTF-8 text, and its encoding could not be recognised"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.srt")));
 }
 
@@ -150,7 +160,9 @@ void operator delete(void* p) noexcept {
   live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+  operator delete(p);
+}
 #endif
 
 namespace kotrel {
@@ -180,7 +192,8 @@ class LargeInputs : public ::testing::Test {
 #else
     const long long before = live_bytes.load();
     peak_bytes.store(before);
-    run_task(in, dir.file("big_vi.srt"), "vi", opts, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+    run_task(in, dir.file("big_vi.srt"), "vi", opts, reporter, provider,
+             JobContext{.batch_pause = std::chrono::milliseconds(0)});
     const long long peak = peak_bytes.load();
     EXPECT_EQ(reporter.events().front(), "done:" + dir.file("big_vi.srt"));
     return static_cast<double>(peak - before) / static_cast<double>(std::filesystem::file_size(in));
@@ -198,7 +211,8 @@ TEST_F(LargeInputs, HundredMegabyteFile) {
     std::string input;
     input.reserve(100u << 20);
     const std::string block = "00:00:01,000 --> 00:00:02,000\nA line of subtitle text, 2021.\n\n";
-    for (int i = 1; input.size() < (100u << 20); ++i) input.append(std::to_string(i)).append("\n").append(block);
+    for (int i = 1; input.size() < (100u << 20); ++i)
+      input.append(std::to_string(i)).append("\n").append(block);
     in = dir.write("big.srt", input);
   }
   const double growth = run_and_measure(in, {});
@@ -208,15 +222,17 @@ TEST_F(LargeInputs, HundredMegabyteFile) {
   EXPECT_LT(growth, 3.0);
 }
 
-TEST_F(LargeInputs, TwentyMegabyteSingleLine) {
+TEST_F(LargeInputs, TwentyMegabyteCueOfOneLine) {
+  const std::string header = "1\n00:00:01,000 --> 00:00:02,000\n";
   std::string line(20u << 20, 'a');
   for (std::size_t i = 0; i < line.size(); i += 8) line[i] = ' ';
-  const std::string in = dir.write("line.srt", line);
+  const std::string in = dir.write("line.srt", header + line);
   const double growth = run_and_measure(in, JobOptions{true, true, true, true});
-  // Trimmed of its leading blank, plus the final line feed.
-  EXPECT_EQ(dir.read("big_vi.srt"), line.substr(1) + "\n");
+  // The clean-up trims the text's leading blank; the file ends in a line feed.
+  EXPECT_EQ(dir.read("big_vi.srt"), header + line.substr(1) + "\n");
   std::cout << "20 MB single line: peak memory growth " << growth << "x the input\n";
-  // One cue: its text is held as read, as sent, as translated, as rewritten and twice in the log line.
+  // One cue: its text is held as read, as sent, as translated, as rewritten and twice in the log
+  // line.
   EXPECT_LT(growth, 8.0);
 }
 

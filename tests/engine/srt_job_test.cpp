@@ -10,6 +10,7 @@
 
 #include "engine/cancellation.hpp"
 #include "engine/srt_job.hpp"
+#include "support/encoded_text.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
 
@@ -100,8 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"CueWithoutText", "1\n" + T1 + "\n\n2\n" + T2 + "\nB",
                               "1\n" + T1 + "\n\n\n2\n" + T2 + "\nvi:B\n"},
                       CutCase{"ZeroWidthSpaceIsNoWhitespace",
-                              "1\n" + T1 + "\nA\n\u200B\n2\n" + T2 + "\nB",
-                              "1\n" + T1 + "\nvi:A \u200B 2 " + T2 + " B\n"}),
+                              "1\n" + T1 + "\nA\n\u200B\nB\n\n2\n" + T2 + "\nC",
+                              "1\n" + T1 + "\nvi:A \u200B B\n\n2\n" + T2 + "\nvi:C\n"},
+                      // Mended: a lost blank line, a cue without a number.
+                      CutCase{"MissingBlankLine", "1\n" + T1 + "\nA\n2\n" + T2 + "\nB",
+                              "1\n" + T1 + "\nvi:A\n\n2\n" + T2 + "\nvi:B\n"},
+                      CutCase{"CueWithoutNumber", T1 + "\nA\nB\n\n2\n" + T2 + "\nC",
+                              T1 + "\nvi:A B\n\n2\n" + T2 + "\nvi:C\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SrtJobTest, ThreeLineFeedsKeepAnLineFeedAtTheHeadOfAOneLineBlock) {
@@ -143,6 +149,73 @@ TEST_F(SrtJobTest, FailedBatchFallsBackPerTextAndReportsUntranslatedCues) {
             "Warning: 1 of 3 subtitle blocks could not be translated and were kept in the original "
             "language.");
   EXPECT_EQ(reporter.events()[reporter.events().size() - 2], "done:" + out_path);
+}
+
+// An answer is one line of the output: line breaks in it would add lines, or whole cues.
+TEST_F(SrtJobTest, LineBreaksInATranslationBecomeBlanks) {
+  provider.script().translate = [](const std::string&, const std::string& text) {
+    if (text == "A") return std::string("a\nb\r\nc\rd");
+    return std::string("x\n\n999\n00:00:09,000 --> 00:00:10,000\ninjected");
+  };
+  const std::string out = run("1\n" + T1 + "\nA\n\n2\n" + T2 + "\nB\n");
+  EXPECT_EQ(out, "1\n" + T1 + "\na b c d\n\n2\n" + T2 +
+                     "\nx  999 00:00:09,000 --> 00:00:10,000 injected\n");
+  EXPECT_EQ(reporter.logs()[2], "[2/2] B -> x  999 00:00:09,000 --> 00:00:10,000 injected");
+}
+
+// An empty answer for a text is no translation: the text is kept and counted, and a job whose
+// every answer is empty fails instead of writing an emptied file.
+TEST_F(SrtJobTest, EmptyTranslationCountsAsUntranslated) {
+  provider.script().translate = [](const std::string&, const std::string& text) {
+    return text == "Kept" ? std::string() : "vi:" + text;
+  };
+  std::string out = run("1\n" + T1 + "\nKept\n\n2\n" + T2 + "\nB\n");
+  EXPECT_EQ(out, "1\n" + T1 + "\nKept\n\n2\n" + T2 + "\nvi:B\n");
+  EXPECT_THAT(reporter.logs(), ::testing::Contains("Warning: 1 of 2 subtitle blocks could not be "
+                                                   "translated and were kept in the original "
+                                                   "language."));
+
+  provider.script().translate = [](const std::string&, const std::string&) {
+    return std::string();
+  };
+  RecordingReporter second;
+  const std::string none = dir.file("none.srt");
+  run_task(in_path, none, "vi", {}, second, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  EXPECT_FALSE(std::filesystem::exists(none));
+  EXPECT_EQ(second.events()[second.events().size() - 2],
+            "error:No subtitle text could be translated. Last error: the service returned an empty "
+            "translation");
+}
+
+// A batch that a client answers without the service (from stored translations) is not followed
+// by the pause that paces the service: with an hour's pause the job still ends.
+TEST_F(SrtJobTest, NoPauseAfterABatchThatNeverReachedTheService) {
+  class LocalClient : public TranslationClient {
+   public:
+    LanguageList list_languages() override { return {}; }
+    std::vector<std::string> translate_list(const std::vector<std::string>& texts) override {
+      return texts;
+    }
+    std::string translate_text(const std::string& t) override { return t; }
+    bool last_call_reached_service() const override { return false; }
+  };
+  class LocalProvider : public TranslationClientProvider {
+   public:
+    bool available() const override { return true; }
+    std::unique_ptr<TranslationClient> create_default() const override {
+      return std::make_unique<LocalClient>();
+    }
+    std::unique_ptr<TranslationClient> create(const std::string&, const std::string&,
+                                              std::stop_token) const override {
+      return std::make_unique<LocalClient>();
+    }
+  } local;
+  in_path = dir.write("in.srt", "1\n" + T1 + "\nA\n");
+  out_path = dir.file("out.srt");
+  run_task(in_path, out_path, "vi", {}, reporter, local,
+           JobContext{.batch_pause = std::chrono::hours(1)});
+  EXPECT_EQ(dir.read(out_path), "1\n" + T1 + "\nA\n");
 }
 
 // A client that answers a batch with a single result; one by one it works.
@@ -200,13 +273,77 @@ TEST_F(SrtJobTest, EmptyInputWithFailingServiceStillSucceeds) {
   EXPECT_EQ(reporter.events()[reporter.events().size() - 2], "done:" + out_path);
 }
 
-TEST_F(SrtJobTest, InvalidUtf8FailsBeforeTheStartLine) {
-  std::string out = run("1\n" + T1 + "\nok\xC3");
-  EXPECT_EQ(out, "<none>");
-  auto events = reporter.events();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_THAT(events[0], HasSubstr("is not valid UTF-8"));
-  EXPECT_EQ(events[1], "finish");
+TEST_F(SrtJobTest, UnreadableInputFailsBeforeTheStartLine) {
+  dir.write("out.srt", "previous");
+  for (const std::string& input : {"1\n" + T1 + "\nXin chào \xC3 Việt Nam đẹp lắm",
+                                   std::string("Just a letter.\n\nNo times at all.")}) {
+    SCOPED_TRACE(input);
+    const std::size_t before = reporter.events().size();
+    EXPECT_EQ(run(input), "previous");
+    auto events = reporter.events();
+    ASSERT_EQ(events.size(), before + 2);
+    EXPECT_THAT(events[before], ::testing::StartsWith("error:'" + in_path + "' is not "));
+    EXPECT_EQ(events[before + 1], "finish");
+  }
+}
+
+TEST_F(SrtJobTest, InputInAnotherEncodingIsNamedBeforeTheStartLineAndWrittenAsUtf8) {
+  const std::string text = test::srt_of({"Привет, как дела?", "Сегодня прекрасная погода.",
+                                         "Я не знаю, что сказать.", "Спасибо за помощь."});
+  std::string out = run(test::encode_as(text, "windows-1251"));
+  std::string expected = test::srt_of({"vi:Привет, как дела?", "vi:Сегодня прекрасная погода.",
+                                       "vi:Я не знаю, что сказать.", "vi:Спасибо за помощь."});
+  expected.pop_back();  // the written file ends in one line feed
+  EXPECT_EQ(out, expected);
+  auto logs = reporter.logs();
+  ASSERT_GE(logs.size(), 2u);
+  EXPECT_EQ(logs[0], "Input is not UTF-8: read as windows-1251 (detected).");
+  EXPECT_EQ(logs[1], "Processing total: 4 subtitle blocks...");
+
+  std::size_t before = reporter.logs().size();
+  run("\xFF\xFE" + test::encode_as("1\n" + T1 + "\nXin chào\n", "UTF-16LE"));
+  EXPECT_EQ(reporter.logs().at(before), "Input is not UTF-8: read as UTF-16LE (byte-order mark).");
+
+  before = reporter.logs().size();
+  run(test::encode_as(text, "windows-1251"), JobOptions{.input_encoding = "cp1251"});
+  EXPECT_EQ(reporter.logs().at(before), "Input is not UTF-8: read as cp1251 (as requested).");
+}
+
+TEST_F(SrtJobTest, IrregularBlocksAreNamedInOneWarningBeforeTheClosingLines) {
+  std::string input = "1\n" + T1 + "\nA\n\n";
+  for (int i = 0; i < 12; ++i) input += "odd " + std::to_string(i) + "\nsecond\nthird\n\n";
+  EXPECT_THAT(run(input), HasSubstr("\n\nodd 0\nsecond\nvi:third\n\n"));
+  auto logs = reporter.logs();
+  ASSERT_GE(logs.size(), 4u);
+  EXPECT_EQ(logs[logs.size() - 3],
+            "Warning: blocks 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more have no timing line as "
+            "their second line; their first two lines were copied unchanged.");
+  EXPECT_EQ(logs[logs.size() - 2], HYPHENS);
+
+  run("1\n" + T1 + "\nA\n\nx\ny\n\n3\n" + T2 + "\nB\n\nz\nw");
+  EXPECT_THAT(reporter.logs(),
+              ::testing::Contains("Warning: blocks 2 and 4 have no timing line as their second "
+                                  "line; their first two lines were copied unchanged."));
+}
+
+TEST_F(SrtJobTest, EdgeTagsStayOutOfTheTranslationAndTagsOutOfTheRules) {
+  // A service that respaces and recases tags, as the live one does.
+  provider.script().translate = [](const std::string&, const std::string& t) {
+    std::string out = "vi:" + t;
+    for (auto at = out.find("<b>"); at != std::string::npos; at = out.find("<b>", at))
+      out.replace(at, 3, "< B >");
+    return out;
+  };
+  std::string out =
+      run("1\n" + T1 + "\n{\\an8}<i>Go 12 <b>now</b>\nor <font size=12>never</font></i>",
+          JobOptions{.num2 = true});
+  EXPECT_THAT(provider.script().list_calls[0],
+              ElementsAre("Go 12 <b>now</b> or <font size=12>never</font>"));
+  EXPECT_EQ(out, "1\n" + T1 +
+                     "\n{\\an8}<i>vi:Go mười hai <b>now</b> or <font size=12>never</font></i>\n");
+  EXPECT_EQ(reporter.logs()[1],
+            "[1/1] {\\an8}<i>Go 12 <b>now</b> or <font size=12>never</font></i> -> "
+            "{\\an8}<i>vi:Go mười hai <b>now</b> or <font size=12>never</font></i>");
 }
 
 TEST_F(SrtJobTest, ClientCreationFailureEndsTheJob) {
