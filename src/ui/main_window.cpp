@@ -244,7 +244,7 @@ class ThemeStyle : public QProxyStyle {
 QIcon program_icon() {
   const QDir sizes(QStringLiteral(":/icon/hicolor"));
   QList<int> sides;
-  for (const QString& name : sizes.entryList(QDir::Dirs))
+  for (const QString& name : sizes.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
     sides.append(name.section(u'x', 0, 0).toInt());
   std::sort(sides.begin(), sides.end());
   QIcon icon;
