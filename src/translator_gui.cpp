@@ -10,6 +10,7 @@
 
 #include "engine/target_languages.hpp"
 #include "engine/translation_client.hpp"
+#include "platform/interrupts.hpp"
 #include "settings/settings.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
@@ -18,6 +19,7 @@
 int main(int argc, char** argv) {
   // The arguments are the program's own (a file to open); the toolkit sees only the program name.
   int qt_argc = 1;
+  kotrel::platform::ignore_signals_of_failed_writes();
   QApplication app(qt_argc, argv);
   // Lets the desktop match the window to the installed desktop entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("kotrel-srt-translator"));
