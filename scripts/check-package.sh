@@ -38,8 +38,9 @@ export LOCALAPPDATA="$work" KOTREL_TRANSLATE_ENDPOINT=http://127.0.0.1:9 QT_QPA_
 version=$(/usr/bin/kotrel-srt-translate --version)
 echo "$version"
 [[ "$version" == kotrel-srt-translate\ [0-9]* ]] || fail "unexpected --version: $version"
-/usr/bin/kotrel-srt-translate --list-languages | grep -q $'^Vietnamese (vi)\tvi\tvi$' ||
-  fail "--list-languages lacks Vietnamese"
+# Read whole before looking into it: a reader that stops early would fail the program's output.
+languages=$(/usr/bin/kotrel-srt-translate --list-languages)
+grep -q $'^Vietnamese (vi)\tvi\tvi$' <<<"$languages" || fail "--list-languages lacks Vietnamese"
 
 # The window keeps running until closed: still up after three seconds is a good start. An
 # argument that is not a file is named on standard error.
