@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev
-          libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
+          libsqlite3-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
           fonts-dejavu-core)
 if [[ "${1:-}" == "--runtime" ]]; then
   # Without these the emoji in the labels and the Chinese interface render as boxes.

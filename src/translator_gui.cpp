@@ -6,6 +6,7 @@
 
 #include "engine/target_languages.hpp"
 #include "engine/translation_client.hpp"
+#include "memory/memory_client.hpp"
 #include "settings/settings.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
@@ -15,8 +16,10 @@ int main(int /*argc*/, char** argv) {
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
 
+  // Jobs answer from the translation memory what was translated before (see memory/).
   std::shared_ptr<const kotrel::TranslationClientProvider> provider =
-      kotrel::make_default_provider();
+      kotrel::memory::with_translation_memory(kotrel::make_default_provider(),
+                                              kotrel::memory::memory_location_from_environment());
   const auto TARGET_LANGUAGES =
       std::make_shared<const kotrel::TargetCatalogue>(kotrel::get_all_target_languages(*provider));
 

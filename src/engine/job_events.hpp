@@ -29,6 +29,11 @@ struct CueDone {
   std::string source;
   std::string final_text;
 };
+// The translation client says something about its own state (its store of earlier translations
+// was set aside or is not used); `line` is shown as it is.
+struct ClientNotice {
+  std::string line;
+};
 // A batch call failed; its texts are sent one at a time instead.
 struct BatchFallback {
   std::string reason;
@@ -63,7 +68,7 @@ struct Finished {};
 // CueDone events, then exactly one of Done, Failed and Cancelled, then Finished.
 using JobEvent =
     std::variant<job_event::InputDecoded, job_event::Started, job_event::CueDone,
-                 job_event::BatchFallback, job_event::IrregularBlocks, job_event::Untranslated,
+                 job_event::ClientNotice, job_event::BatchFallback, job_event::IrregularBlocks, job_event::Untranslated,
                  job_event::Done, job_event::Failed, job_event::Cancelled, job_event::Finished>;
 
 // How many irregular blocks the warning names before "and N more".
@@ -106,6 +111,8 @@ void format_log_lines(const JobEvent& event, Emit&& emit_line) {
     emit_line(detail::started_line(*e));
   } else if (const auto* e = std::get_if<job_event::BatchFallback>(&event)) {
     emit_line(detail::fallback_line(*e));
+  } else if (const auto* e = std::get_if<job_event::ClientNotice>(&event)) {
+    emit_line(e->line);
   } else if (const auto* e = std::get_if<job_event::InputDecoded>(&event)) {
     emit_line(detail::decoded_line(*e));
   } else if (const auto* e = std::get_if<job_event::IrregularBlocks>(&event)) {
