@@ -206,6 +206,22 @@ struct TranslationStore::Impl {
                                    nullptr);
     if (rc != SQLITE_OK) fail(rc);
     sqlite3_busy_timeout(db, static_cast<int>(opt.busy_timeout.count()));
+    // Whose file this is, before anything changes it: garbage fails the first read, a newer
+    // program's store is left as it is, and a database of something else is set aside whole.
+    // One statement, so one snapshot: another program may be creating the store meanwhile.
+    Statement whose = prepare(
+        "SELECT (SELECT user_version FROM pragma_user_version), "
+        "(SELECT count(*) FROM sqlite_schema)");
+    if (const int step = sqlite3_step(whose.get()); step != SQLITE_ROW) fail(step);
+    const std::int64_t version = sqlite3_column_int64(whose.get(), 0);
+    const std::int64_t objects = sqlite3_column_int64(whose.get(), 1);
+    whose.reset();
+    if (version > SCHEMA_VERSION)
+      throw StoreError(StoreError::Kind::unusable,
+                       quoted(opt.file) + " was written by a newer version of this program");
+    if (version == 0 && objects > 0)
+      throw StoreError(StoreError::Kind::damaged,
+                       quoted(opt.file) + " is not a translation memory");
     // Takes effect only while the file holds no table: a new store gives freed pages back to
     // the file system after pruning.
     exec("PRAGMA auto_vacuum=INCREMENTAL");
@@ -213,9 +229,6 @@ struct TranslationStore::Impl {
     // transactions to a power cut is fine for a cache, so no sync at every commit.
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
-    if (single_integer("PRAGMA user_version") > SCHEMA_VERSION)
-      throw StoreError(StoreError::Kind::unusable,
-                       quoted(opt.file) + " was written by a newer version of this program");
     exec("BEGIN IMMEDIATE");
     try {
       exec(SCHEMA);

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "support/fake_server.hpp"
@@ -42,13 +43,20 @@ struct Spawned {
   std::string err_file;
 };
 
-// Starts the executable with `args`, the KOTREL_ variables of this process replaced by `endpoint`.
+// The translation memory is off unless a test gives it a folder.
+const std::vector<std::string> NO_MEMORY{"KOTREL_CACHE=off"};
+
+// Starts the executable with `args`, the KOTREL_ variables of this process replaced by `endpoint`
+// and `kotrel_env`; its output goes to <tag>stdout.txt and <tag>stderr.txt.
 Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
-                         const std::vector<std::string>& args) {
+                         const std::vector<std::string>& args,
+                         const std::vector<std::string>& kotrel_env = NO_MEMORY,
+                         const std::string& tag = "") {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "KOTREL_", 7) != 0) env.emplace_back(*e);
   env.push_back("KOTREL_TRANSLATE_ENDPOINT=" + endpoint);
+  env.insert(env.end(), kotrel_env.begin(), kotrel_env.end());
 
   std::vector<std::string> argv_strings{KOTREL_CLI_EXE};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -61,7 +69,7 @@ Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
   std::vector<char*> argv = pointers(argv_strings);
   std::vector<char*> envp = pointers(env);
 
-  Spawned spawned{-1, dir.file("stdout.txt"), dir.file("stderr.txt")};
+  Spawned spawned{-1, dir.file(tag + "stdout.txt"), dir.file(tag + "stderr.txt")};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -103,8 +111,9 @@ Result wait_for(const TempDir& dir, const Spawned& spawned,
 }
 
 Result run_executable(const TempDir& dir, const std::string& endpoint,
-                      const std::vector<std::string>& args) {
-  return wait_for(dir, spawn_executable(dir, endpoint, args));
+                      const std::vector<std::string>& args,
+                      const std::vector<std::string>& kotrel_env = NO_MEMORY) {
+  return wait_for(dir, spawn_executable(dir, endpoint, args, kotrel_env));
 }
 
 std::string cue(int n, const std::string& text) {
@@ -194,6 +203,152 @@ TEST(CliEndToEnd, AnInterruptStopsTheJobCleanly) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
       EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".tmp")))
           << "temporary file left";
+  }
+}
+
+// A file of `count` cues, "Line <first>" onwards, every seventh with a year that --num4 reads.
+std::string numbered_cues(int first, int count) {
+  std::string srt;
+  for (int i = 0; i < count; ++i) {
+    const int n = first + i;
+    srt += cue(i % 10, n % 7 == 0 ? "In 2024, line " + std::to_string(n)
+                                  : "Line " + std::to_string(n)) +
+           "\n";
+  }
+  return srt;
+}
+
+// Lines of the log about the translation memory.
+std::vector<std::string> memory_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1)
+    if (err.compare(start, 18, "Translation memory") == 0)
+      lines.push_back(err.substr(start, end - start));
+  return lines;
+}
+
+TEST(CliEndToEnd, ARunRepeatedWithOtherOptionsSendsNothing) {
+  TempDir dir;
+  FakeServer server;
+  const std::string in = dir.write("movie.srt", numbered_cues(1, 45));
+  const std::vector<std::string> memory{"KOTREL_CACHE_DIR=" + dir.file("cache")};
+  auto run = [&](const std::string& out, std::vector<std::string> options,
+                 const std::vector<std::string>& env) {
+    options.insert(options.end(), {"--pause-ms", "0", "-o", dir.file(out), in});
+    const std::size_t before = server.request_count();
+    Result r = run_executable(dir, server.base_url(), options, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return std::make_pair(r, server.request_count() - before);
+  };
+
+  const auto [first, first_requests] = run("first.srt", {}, memory);
+  EXPECT_EQ(first_requests, 3u);
+  const std::string first_file = dir.read("first.srt");
+  const auto [again, again_requests] = run("first.srt", {}, memory);
+  EXPECT_EQ(again_requests, 0u);
+  EXPECT_EQ(dir.read("first.srt"), first_file);
+  EXPECT_EQ(again.err, first.err);
+  EXPECT_EQ(again.out, first.out);
+
+  EXPECT_EQ(run("num4.srt", {"--num4"}, memory).second, 0u);
+  // The same through the service, with the memory turned off or left out: what is written is
+  // the same, and the memory's folder is not even made.
+  const std::vector<std::string> off{"KOTREL_CACHE_DIR=" + dir.file("unused"), "KOTREL_CACHE=off"};
+  EXPECT_EQ(run("num4-off.srt", {"--num4"}, off).second, 3u);
+  EXPECT_EQ(dir.read("num4-off.srt"), dir.read("num4.srt"));
+  EXPECT_NE(dir.read("num4.srt"), dir.read("first.srt"));
+  const std::vector<std::string> unused{"KOTREL_CACHE_DIR=" + dir.file("unused")};
+  EXPECT_EQ(run("no-cache.srt", {"--no-cache"}, unused).second, 3u);
+  EXPECT_EQ(dir.read("no-cache.srt"), dir.read("first.srt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("unused")));
+  EXPECT_TRUE(memory_lines(first.err).empty()) << first.err;
+}
+
+TEST(CliEndToEnd, TwoRunsAtOnceShareOneNewMemory) {
+  TempDir dir;
+  FakeServer server;
+  server.set_latency(std::chrono::milliseconds(5));
+  // Half of each file's texts are in the other one too.
+  const std::string a = dir.write("a.srt", numbered_cues(1, 200));
+  const std::string b = dir.write("b.srt", numbered_cues(101, 200));
+  const std::vector<std::string> memory{"KOTREL_CACHE_DIR=" + dir.file("cache")};
+  const std::vector<std::string> args{"--pause-ms", "0", "-q", "-t", "ja"};
+  auto with = [&args](const std::string& in) {
+    std::vector<std::string> all = args;
+    all.push_back(in);
+    return all;
+  };
+
+  const Spawned one = spawn_executable(dir, server.base_url(), with(a), memory, "a-");
+  const Spawned two = spawn_executable(dir, server.base_url(), with(b), memory, "b-");
+  const Result ra = wait_for(dir, one);
+  const Result rb = wait_for(dir, two);
+  for (const Result* r : {&ra, &rb}) {
+    EXPECT_EQ(r->status, 0) << r->err;
+    EXPECT_TRUE(memory_lines(r->err).empty()) << r->err;
+  }
+  EXPECT_EQ(dir.read("b_ja.srt").find(FakeServer::translate("ja", "Line 300")) != std::string::npos,
+            true);
+
+  // Everything both runs translated was kept: a run over both files sends nothing.
+  const std::size_t before = server.request_count();
+  std::vector<std::string> both = args;
+  both.insert(both.end(), {"-t", "ja", a, b});
+  const std::string a_out = dir.read("a_ja.srt");
+  const std::string b_out = dir.read("b_ja.srt");
+  const Result r = run_executable(dir, server.base_url(), both, memory);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(server.request_count(), before);
+  EXPECT_EQ(dir.read("a_ja.srt"), a_out);
+  EXPECT_EQ(dir.read("b_ja.srt"), b_out);
+}
+
+// A memory that cannot be used as it is: the job still translates everything and writes its
+// file, and the log says once what became of the memory.
+TEST(CliEndToEnd, AMemoryThatCannotBeUsedCostsOneLogLine) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const TempDir&)> folder;  // prepares and names the folder
+    std::string line;                                   // how the log line starts
+  };
+  const Case cases[] = {
+      {"garbage in the file",
+       [](const TempDir& d) {
+         d.write("cache/translations.sqlite3", std::string(3000, '\x5a'));
+         return d.file("cache");
+       },
+       "Translation memory: '"},
+      {"a file where the folder would be",
+       [](const TempDir& d) { return d.write("plain-file", "x") + "/cache"; },
+       "Translation memory not used in this job: cannot create the folder"},
+      // Root writes into any folder of a file system, but not into /proc.
+      {"a folder that cannot be written",
+       [](const TempDir& d) -> std::string {
+         if (geteuid() == 0) return "/proc/self";
+         std::filesystem::create_directories(d.file("read-only"));
+         std::filesystem::permissions(d.file("read-only"), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_exec);
+         return d.file("read-only");
+       },
+       "Translation memory not used in this job: cannot use '"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FakeServer server;
+    const std::string in = dir.write("movie.srt", numbered_cues(1, 30));
+    const Result r =
+        run_executable(dir, server.base_url(), {"--pause-ms", "0", in},
+                       {"KOTREL_CACHE_DIR=" + c.folder(dir)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, dir.file("movie_vi.srt") + "\n");
+    EXPECT_EQ(dir.read("movie_vi.srt").find(FakeServer::translate("vi", "Line 30")) !=
+                  std::string::npos,
+              true);
+    const std::vector<std::string> lines = memory_lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
   }
 }
 
