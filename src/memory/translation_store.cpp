@@ -119,7 +119,8 @@ struct TranslationStore::Impl {
   sqlite3* db = nullptr;
   fs::path aside;
   std::int64_t scope = 0;
-  Statement find_stmt, insert_stmt, touch_stmt;
+  Statement find_stmt, insert_stmt, touch_stmt, page_count_stmt, free_pages_stmt;
+  std::int64_t page_size = 4096;
 
   Impl(StoreOptions options, std::string_view service_name, std::string_view target_code)
       : opt(std::move(options)), service(service_name), target(target_code) {
@@ -147,9 +148,8 @@ struct TranslationStore::Impl {
   ~Impl() { close(); }
 
   void close() {
-    find_stmt.reset();
-    insert_stmt.reset();
-    touch_stmt.reset();
+    for (Statement* s : {&find_stmt, &insert_stmt, &touch_stmt, &page_count_stmt, &free_pages_stmt})
+      s->reset();
     if (db) sqlite3_close_v2(db);
     db = nullptr;
   }
@@ -222,36 +222,51 @@ struct TranslationStore::Impl {
     if (version == 0 && objects > 0)
       throw StoreError(StoreError::Kind::damaged,
                        quoted(opt.file) + " is not a translation memory");
-    // Takes effect only while the file holds no table: a new store gives freed pages back to
-    // the file system after pruning.
-    exec("PRAGMA auto_vacuum=INCREMENTAL");
+    if (version == 0) {
+      // Takes effect only while the file holds no table: a new store gives freed pages back to
+      // the file system after pruning.
+      exec("PRAGMA auto_vacuum=INCREMENTAL");
+    }
     // Readers and one writer at a time, from any number of programs; losing the last
     // transactions to a power cut is fine for a cache, so no sync at every commit.
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
-    exec("BEGIN IMMEDIATE");
-    try {
-      exec(SCHEMA);
-      exec(("PRAGMA user_version=" + std::to_string(SCHEMA_VERSION)).c_str());
-      Statement add_scope = prepare("INSERT OR IGNORE INTO scopes(service, target) VALUES(?1, ?2)");
-      bind_text(add_scope.get(), 1, service);
-      bind_text(add_scope.get(), 2, target);
-      check(sqlite3_step(add_scope.get()));
-      Statement get_scope = prepare("SELECT id FROM scopes WHERE service = ?1 AND target = ?2");
-      bind_text(get_scope.get(), 1, service);
-      bind_text(get_scope.get(), 2, target);
-      if (sqlite3_step(get_scope.get()) != SQLITE_ROW) fail(sqlite3_errcode(db));
-      scope = sqlite3_column_int64(get_scope.get(), 0);
-      exec("COMMIT");
-    } catch (...) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
+    // A store already made is only read here, so a job's start waits for no other writer.
+    if (version == 0)
+      write([&] {
+        exec(SCHEMA);
+        exec(("PRAGMA user_version=" + std::to_string(SCHEMA_VERSION)).c_str());
+      });
     find_stmt = prepare("SELECT scope, source, translation FROM translations WHERE key = ?1");
     insert_stmt = prepare(
         "INSERT OR REPLACE INTO translations(key, scope, source, translation, created, used) "
         "VALUES(?1, ?2, ?3, ?4, ?5, ?5)");
     touch_stmt = prepare("UPDATE translations SET used = ?2 WHERE key = ?1 AND used < ?2");
+    page_count_stmt = prepare("PRAGMA page_count");
+    free_pages_stmt = prepare("PRAGMA freelist_count");
+    page_size = single_integer("PRAGMA page_size");
+
+    Statement get_scope = prepare("SELECT id FROM scopes WHERE service = ?1 AND target = ?2");
+    bind_text(get_scope.get(), 1, service);
+    bind_text(get_scope.get(), 2, target);
+    auto read_scope = [&]() -> std::int64_t {
+      Use use{get_scope.get()};
+      const int step = sqlite3_step(get_scope.get());
+      if (step == SQLITE_ROW) return sqlite3_column_int64(get_scope.get(), 0);
+      if (step != SQLITE_DONE) fail(step);
+      return 0;
+    };
+    scope = read_scope();
+    if (scope == 0) {
+      Statement add_scope = prepare("INSERT OR IGNORE INTO scopes(service, target) VALUES(?1, ?2)");
+      bind_text(add_scope.get(), 1, service);
+      bind_text(add_scope.get(), 2, target);
+      write([&] { check(sqlite3_step(add_scope.get())); });
+      bind_text(get_scope.get(), 1, service);
+      bind_text(get_scope.get(), 2, target);
+      scope = read_scope();
+      if (scope == 0) fail(SQLITE_CORRUPT);
+    }
   }
 
   std::optional<std::string> find_one(std::string_view source) {
@@ -278,11 +293,17 @@ struct TranslationStore::Impl {
     }
   }
 
+  std::int64_t step_integer(sqlite3_stmt* s) {
+    Use use{s};
+    const int rc = sqlite3_step(s);
+    check(rc);
+    return rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  }
+
   std::uint64_t bytes_in_use() {
     const std::int64_t pages =
-        single_integer("PRAGMA page_count") - single_integer("PRAGMA freelist_count");
-    return static_cast<std::uint64_t>(pages) *
-           static_cast<std::uint64_t>(single_integer("PRAGMA page_size"));
+        step_integer(page_count_stmt.get()) - step_integer(free_pages_stmt.get());
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
   }
 
   void enforce_cap() {
