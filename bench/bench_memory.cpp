@@ -43,9 +43,8 @@ class DiscardBuf : public std::streambuf {
 class Folder {
  public:
   Folder()
-      : path_(fs::temp_directory_path() /
-              ("kotrel-bench-memory-" + std::to_string(::getpid()) + "-" +
-               std::to_string(counter_++))) {
+      : path_(fs::temp_directory_path() / ("kotrel-bench-memory-" + std::to_string(::getpid()) +
+                                           "-" + std::to_string(counter_++))) {
     fs::create_directories(path_);
   }
   ~Folder() { fs::remove_all(path_); }
@@ -184,9 +183,9 @@ void BM_FirstRun(benchmark::State& state) {
   for (auto _ : state) {
     // A code the list lacks is still sent; the warning goes to the discarded log.
     const std::string target = "vi-r" + std::to_string(n++);
-    requests += run_command(state, service, memory,
-                            {"-q", "--pause-ms", pause, "-t", target, "-o",
-                             folder.file("film_out.srt"), in});
+    requests += run_command(
+        state, service, memory,
+        {"-q", "--pause-ms", pause, "-t", target, "-o", folder.file("film_out.srt"), in});
   }
   state.counters["requests_per_run"] =
       benchmark::Counter(static_cast<double>(requests), benchmark::Counter::kAvgIterations);
@@ -271,7 +270,8 @@ const Folder& million_store() {
         translations.push_back("vi: " + sources.back());
       }
       std::vector<std::pair<std::string_view, std::string_view>> fresh;
-      for (std::size_t i = 0; i < sources.size(); ++i) fresh.emplace_back(sources[i], translations[i]);
+      for (std::size_t i = 0; i < sources.size(); ++i)
+        fresh.emplace_back(sources[i], translations[i]);
       store.save(fresh, {});
     }
     return store.entry_count() == ENTRIES;
@@ -290,7 +290,8 @@ void BM_Lookup(benchmark::State& state) {
   std::size_t found = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (auto& text : batch) text = entry_source(state.range(0) == 1 ? pick(random) : ENTRIES + pick(random));
+    for (auto& text : batch)
+      text = entry_source(state.range(0) == 1 ? pick(random) : ENTRIES + pick(random));
     const std::vector<std::string_view> views(batch.begin(), batch.end());
     state.ResumeTiming();
     for (const auto& t : store.find(views)) found += t.has_value();

@@ -66,10 +66,10 @@ struct Finished {};
 
 // Per job: InputDecoded (for input that is not UTF-8) and Started (unless reading fails), the
 // CueDone events, then exactly one of Done, Failed and Cancelled, then Finished.
-using JobEvent =
-    std::variant<job_event::InputDecoded, job_event::Started, job_event::CueDone,
-                 job_event::ClientNotice, job_event::BatchFallback, job_event::IrregularBlocks, job_event::Untranslated,
-                 job_event::Done, job_event::Failed, job_event::Cancelled, job_event::Finished>;
+using JobEvent = std::variant<job_event::InputDecoded, job_event::Started, job_event::CueDone,
+                              job_event::ClientNotice, job_event::BatchFallback,
+                              job_event::IrregularBlocks, job_event::Untranslated, job_event::Done,
+                              job_event::Failed, job_event::Cancelled, job_event::Finished>;
 
 // How many irregular blocks the warning names before "and N more".
 inline constexpr std::size_t IRREGULAR_BLOCKS_NAMED = 10;

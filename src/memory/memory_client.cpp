@@ -183,8 +183,8 @@ std::unique_ptr<TranslationClient> MemoryProvider::create(const std::string& sou
   std::vector<std::string> notices;
   std::unique_ptr<TranslationStore> store;
   try {
-    store = std::make_unique<TranslationStore>(
-        options_, service, source == "auto" ? target : source + ">" + target);
+    store = std::make_unique<TranslationStore>(options_, service,
+                                               source == "auto" ? target : source + ">" + target);
     if (!store->set_aside().empty())
       notices.push_back("Translation memory: " + quoted(options_.file) +
                         " was damaged; it was renamed to " + quoted(store->set_aside()) +

@@ -19,21 +19,24 @@ std::optional<std::string> non_empty(const EnvironmentLookup& lookup, const char
 
 bool turned_off(const std::string& raw) {
   std::string value(trim_ascii_spaces(raw));
-  std::transform(value.begin(), value.end(), value.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  std::transform(value.begin(), value.end(), value.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
   return value == "off" || value == "0" || value == "no" || value == "false";
 }
 
 // The platform's folder for this program's cache; empty when the environment names none.
 fs::path platform_cache_folder(const EnvironmentLookup& lookup) {
 #ifdef _WIN32
-  if (auto local = non_empty(lookup, "LOCALAPPDATA")) return fs::path(*local) / "KotrelSRTTranslator";
+  if (auto local = non_empty(lookup, "LOCALAPPDATA"))
+    return fs::path(*local) / "KotrelSRTTranslator";
   return {};
 #else
   // The XDG rules ignore a relative XDG_CACHE_HOME.
   if (auto xdg = non_empty(lookup, "XDG_CACHE_HOME"); xdg && fs::path(*xdg).is_absolute())
     return fs::path(*xdg) / "kotrel-srt-translator";
-  if (auto home = non_empty(lookup, "HOME")) return fs::path(*home) / ".cache" / "kotrel-srt-translator";
+  if (auto home = non_empty(lookup, "HOME"))
+    return fs::path(*home) / ".cache" / "kotrel-srt-translator";
   return {};
 #endif
 }

@@ -45,7 +45,8 @@ std::int64_t key_of(std::int64_t scope, std::string_view source) {
     h ^= byte;
     h *= 1099511628211ull;
   };
-  for (int i = 0; i < 8; ++i) mix(static_cast<unsigned char>(static_cast<std::uint64_t>(scope) >> (8 * i)));
+  for (int i = 0; i < 8; ++i)
+    mix(static_cast<unsigned char>(static_cast<std::uint64_t>(scope) >> (8 * i)));
   for (char c : source) mix(static_cast<unsigned char>(c));
   return static_cast<std::int64_t>(h);
 }
@@ -101,7 +102,8 @@ fs::path set_damaged_file_aside(const fs::path& file) {
   for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
   fs::rename(file, aside, ec);
   if (ec)
-    throw StoreError(StoreError::Kind::unusable, quoted(file) + " is damaged and could not be renamed (" +
+    throw StoreError(StoreError::Kind::unusable, quoted(file) +
+                                                     " is damaged and could not be renamed (" +
                                                      ec.message() + "); delete it to start anew");
   // The companions belong to the damaged file; a new file must not pick them up.
   for (const char* companion : {"-wal", "-shm"}) {
@@ -121,6 +123,7 @@ struct TranslationStore::Impl {
   std::int64_t scope = 0;
   Statement find_stmt, insert_stmt, touch_stmt, page_count_stmt, free_pages_stmt;
   std::int64_t page_size = 4096;
+  bool opening = true;
 
   Impl(StoreOptions options, std::string_view service_name, std::string_view target_code)
       : opt(std::move(options)), service(service_name), target(target_code) {
@@ -159,15 +162,20 @@ struct TranslationStore::Impl {
     switch (rc & 0xFF) {
       case SQLITE_BUSY:
       case SQLITE_LOCKED:
-        throw StoreError(StoreError::Kind::locked, quoted(opt.file) + " is locked by another program");
+        throw StoreError(StoreError::Kind::locked,
+                         quoted(opt.file) + " is locked by another program");
       case SQLITE_NOTADB:
       case SQLITE_CORRUPT:
-        throw StoreError(StoreError::Kind::damaged, quoted(opt.file) + " is damaged (" + detail + ")");
-      case SQLITE_ERROR:
-        // Our statements are fixed: missing tables or columns mean that a database of something
-        // else stands in the file's place.
         throw StoreError(StoreError::Kind::damaged,
-                         quoted(opt.file) + " is not a translation memory (" + detail + ")");
+                         quoted(opt.file) + " is damaged (" + detail + ")");
+      case SQLITE_ERROR:
+        // Our statements are fixed: while opening, missing tables or columns mean that a
+        // database of something else stands in the file's place. Later, the file may have been
+        // replaced under us: leave it to the next job to look at it.
+        if (opening)
+          throw StoreError(StoreError::Kind::damaged,
+                           quoted(opt.file) + " is not a translation memory (" + detail + ")");
+        [[fallthrough]];
       default:
         throw StoreError(StoreError::Kind::unusable,
                          "cannot use " + quoted(opt.file) + " (" + detail + ")");
@@ -200,10 +208,10 @@ struct TranslationStore::Impl {
   }
 
   void open() {
-    const int rc = sqlite3_open_v2(opt.file.string().c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        opt.file.string().c_str(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+        nullptr);
     if (rc != SQLITE_OK) fail(rc);
     sqlite3_busy_timeout(db, static_cast<int>(opt.busy_timeout.count()));
     // Whose file this is, before anything changes it: garbage fails the first read, a newer
@@ -267,6 +275,7 @@ struct TranslationStore::Impl {
       scope = read_scope();
       if (scope == 0) fail(SQLITE_CORRUPT);
     }
+    opening = false;
   }
 
   std::optional<std::string> find_one(std::string_view source) {
@@ -311,7 +320,8 @@ struct TranslationStore::Impl {
       const std::int64_t count = single_integer("SELECT count(*) FROM translations");
       if (count == 0) return;
       // Entries are of similar size: drop the share that brings the file under the cap.
-      const double keep_share = PRUNE_TO * static_cast<double>(opt.max_bytes) / static_cast<double>(used);
+      const double keep_share =
+          PRUNE_TO * static_cast<double>(opt.max_bytes) / static_cast<double>(used);
       const auto keep = static_cast<std::int64_t>(static_cast<double>(count) * keep_share);
       Statement drop = prepare(
           "DELETE FROM translations WHERE key IN "

@@ -211,8 +211,8 @@ std::string numbered_cues(int first, int count) {
   std::string srt;
   for (int i = 0; i < count; ++i) {
     const int n = first + i;
-    srt += cue(i % 10, n % 7 == 0 ? "In 2024, line " + std::to_string(n)
-                                  : "Line " + std::to_string(n)) +
+    srt += cue(i % 10,
+               n % 7 == 0 ? "In 2024, line " + std::to_string(n) : "Line " + std::to_string(n)) +
            "\n";
   }
   return srt;
@@ -338,14 +338,13 @@ TEST(CliEndToEnd, AMemoryThatCannotBeUsedCostsOneLogLine) {
     TempDir dir;
     FakeServer server;
     const std::string in = dir.write("movie.srt", numbered_cues(1, 30));
-    const Result r =
-        run_executable(dir, server.base_url(), {"--pause-ms", "0", in},
-                       {"KOTREL_CACHE_DIR=" + c.folder(dir)});
+    const Result r = run_executable(dir, server.base_url(), {"--pause-ms", "0", in},
+                                    {"KOTREL_CACHE_DIR=" + c.folder(dir)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, dir.file("movie_vi.srt") + "\n");
-    EXPECT_EQ(dir.read("movie_vi.srt").find(FakeServer::translate("vi", "Line 30")) !=
-                  std::string::npos,
-              true);
+    EXPECT_EQ(
+        dir.read("movie_vi.srt").find(FakeServer::translate("vi", "Line 30")) != std::string::npos,
+        true);
     const std::vector<std::string> lines = memory_lines(r.err);
     ASSERT_EQ(lines.size(), 1u) << r.err;
     EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];

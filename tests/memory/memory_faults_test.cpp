@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "engine/srt_job.hpp"
 #include "memory/memory_client.hpp"
@@ -37,10 +39,13 @@ class MemoryFaults : public ::testing::Test {
  protected:
   MemoryFaults() { options.file = dir.file("cache/translations.sqlite3"); }
 
-  JobRun run() {
+  // `translate`, when given, answers in place of the scripted client's default.
+  JobRun run(const std::string& input = INPUT,
+             std::function<std::string(const std::string&, const std::string&)> translate = {}) {
     auto fake = std::make_shared<test::FakeProvider>();
+    fake->script().translate = std::move(translate);
     memory::MemoryProvider provider(fake, options);
-    const std::string in = dir.write("in.srt", INPUT);
+    const std::string in = dir.write("in.srt", input);
     const std::string out = dir.file("out.srt");
     test::RecordingReporter reporter;
     run_task(in, out, "vi", {}, reporter, provider, JobContext{.batch_pause = milliseconds(0)});
@@ -78,8 +83,9 @@ TEST_F(MemoryFaults, ADamagedOrForeignFileIsSetAsideAndANewMemoryStarts) {
   sqlite3* foreign = nullptr;
   std::filesystem::create_directories(options.file.parent_path());
   ASSERT_EQ(sqlite3_open(dir.file("foreign.sqlite3").c_str(), &foreign), SQLITE_OK);
-  exec(foreign, "CREATE TABLE translations(id INTEGER, word TEXT); INSERT INTO translations "
-                "VALUES(1, 'kept');");
+  exec(foreign,
+       "CREATE TABLE translations(id INTEGER, word TEXT); INSERT INTO translations "
+       "VALUES(1, 'kept');");
   sqlite3_close(foreign);
 
   for (const std::string& bytes :
@@ -127,6 +133,35 @@ TEST_F(MemoryFaults, ALockedMemoryIsLeftAloneForTheJob) {
   EXPECT_EQ(after.list_calls, 0u);
   EXPECT_TRUE(notices(after).empty());
   EXPECT_TRUE(set_aside_files().empty());
+}
+
+TEST_F(MemoryFaults, AMemoryLockedDuringAJobIsLeftForTheRestOfIt) {
+  std::string input;
+  for (int i = 1; i <= 45; ++i)
+    input +=
+        std::to_string(i) + "\n00:00:01,000 --> 00:00:02,000\nLine " + std::to_string(i) + "\n\n";
+  run(INPUT);  // the memory exists
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(options.file.c_str(), &other), SQLITE_OK);
+  // Another program starts writing while the second batch is with the service, and keeps at it.
+  const JobRun r = run(input, [&](const std::string& target, const std::string& text) {
+    if (text == "Line 21") exec(other, "BEGIN IMMEDIATE; DELETE FROM scopes WHERE id < 0;");
+    return target + ":" + text;
+  });
+  EXPECT_EQ(r.list_calls, 3u);
+  EXPECT_THAT(r.output, HasSubstr("vi:Line 45\n"));
+  ASSERT_EQ(notices(r).size(), 1u);
+  EXPECT_EQ(notices(r)[0], "Translation memory not used in this job: '" + options.file.string() +
+                               "' is locked by another program.");
+  // Said before the blocks of the batch it could not keep.
+  const auto at = std::find(r.logs.begin(), r.logs.end(), notices(r)[0]);
+  ASSERT_NE(at, r.logs.end());
+  EXPECT_EQ(*(at - 1), "[20/45] Line 20 -> vi:Line 20");
+  exec(other, "ROLLBACK");
+  sqlite3_close(other);
+
+  // The first batch was kept, the others were not.
+  EXPECT_EQ(run(input).list_calls, 2u);
 }
 
 TEST_F(MemoryFaults, AMemoryOfANewerFormatIsNeitherUsedNorChanged) {

@@ -47,8 +47,8 @@ class MemoryJob : public ::testing::Test {
     provider = std::make_shared<memory::MemoryProvider>(fake, options);
   }
 
-  JobRun run(const TranslationClientProvider& through, const std::string& input, JobOptions opts = {},
-          const std::string& target = "vi", std::stop_token stop = {}) {
+  JobRun run(const TranslationClientProvider& through, const std::string& input,
+             JobOptions opts = {}, const std::string& target = "vi", std::stop_token stop = {}) {
     {
       std::lock_guard lock(script().mutex);
       script().list_calls.clear();
@@ -62,7 +62,7 @@ class MemoryJob : public ::testing::Test {
              JobContext{.batch_pause = milliseconds(0), .stop = stop});
     std::lock_guard lock(script().mutex);
     return JobRun{std::filesystem::exists(out) ? dir.read(out) : "<none>", reporter.logs(),
-               script().list_calls, script().text_calls};
+                  script().list_calls, script().text_calls};
   }
 
   JobRun run(const std::string& input, JobOptions opts = {}, const std::string& target = "vi") {
@@ -112,8 +112,7 @@ TEST_F(MemoryJob, ABatchSendsOnlyTheTextsNotKnownAndSaysWhetherItReachedTheServi
   EXPECT_TRUE(client->last_call_reached_service());
 
   script().list_calls.clear();
-  EXPECT_EQ(client->translate_list({"y", "", "a"}),
-            (std::vector<std::string>{"vi:y", "", "vi:a"}));
+  EXPECT_EQ(client->translate_list({"y", "", "a"}), (std::vector<std::string>{"vi:y", "", "vi:a"}));
   EXPECT_THAT(script().list_calls, IsEmpty());
   EXPECT_FALSE(client->last_call_reached_service());
 
@@ -167,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailedTranslations,
     ::testing::Values(
         // The batch fails; the fallback translates two of the three texts one at a time.
-        FailureCase{"OneTextFails", [](test::FakeScript& s) { s.failing_texts = {"Line 2"}; },
-                    {"Line 2"}},
+        FailureCase{
+            "OneTextFails", [](test::FakeScript& s) { s.failing_texts = {"Line 2"}; }, {"Line 2"}},
         FailureCase{"EmptyAnswer",
                     [](test::FakeScript& s) {
                       s.translate = [](const std::string& target, const std::string& text) {

@@ -19,7 +19,9 @@ TEST(MemoryLocation, FollowsTheEnvironment) {
   const std::string linux_default = "/home/u/.cache/kotrel-srt-translator" + name;
   const LocationCase cases[] = {
       {{{"HOME", "/home/u"}}, true, linux_default},
-      {{{"HOME", "/home/u"}, {"XDG_CACHE_HOME", "/var/c"}}, true, "/var/c/kotrel-srt-translator" + name},
+      {{{"HOME", "/home/u"}, {"XDG_CACHE_HOME", "/var/c"}},
+       true,
+       "/var/c/kotrel-srt-translator" + name},
       // A relative XDG_CACHE_HOME is ignored, an empty variable is as good as none.
       {{{"HOME", "/home/u"}, {"XDG_CACHE_HOME", "rel"}}, true, linux_default},
       {{{"HOME", "/home/u"}, {"KOTREL_CACHE_DIR", ""}}, true, linux_default},

@@ -45,8 +45,7 @@ TEST(TranslationStore, BeyondTheCapTheLeastRecentlyUsedEntriesAreDropped) {
   const auto found = store.find({sources.begin(), sources.end()});
   // The recently used ones stay: entry 0 and an unbroken run of the newest.
   EXPECT_EQ(found[0], "vi:" + text(0));
-  for (int n = 1; n < 100; ++n)
-    EXPECT_EQ(found[n].has_value(), n >= 100 - (kept - 1)) << n;
+  for (int n = 1; n < 100; ++n) EXPECT_EQ(found[n].has_value(), n >= 100 - (kept - 1)) << n;
   // Freed pages go back to the file system (allow for the write-ahead log's pages not yet
   // copied into the file).
   EXPECT_LE(std::filesystem::file_size(options.file), 2 * options.max_bytes);

@@ -184,8 +184,8 @@ std::string GoogleClient::translate_text(const std::string& text) {
 std::string GoogleClientProvider::service_identity() const {
   const bool cloud = !options_.api_key.empty();
   std::string base = !options_.base_url.empty() ? options_.base_url
-                     : cloud                     ? GOOGLE_CLOUD_BASE_URL
-                                                 : GOOGLE_WEB_BASE_URL;
+                     : cloud                    ? GOOGLE_CLOUD_BASE_URL
+                                                : GOOGLE_WEB_BASE_URL;
   // "http://host/" and "http://host" are one service.
   if (std::optional<google::BaseUrl> checked = google::check_base_url(base)) base = checked->url;
   return (cloud ? "google-cloud-v2 " : "google-web ") + base;

@@ -46,9 +46,12 @@ TEST(MemoryWithGoogleClient, EachServiceAndTargetHasItsOwnTranslations) {
     std::size_t requests;  // what the step sends
   };
   const Step steps[] = {
-      {"keyless", &one, false, "vi", 1},        {"keyless again", &one, false, "vi", 0},
-      {"another target", &one, false, "ja", 1}, {"keyed", &one, true, "vi", 1},
-      {"keyed again", &one, true, "vi", 0},     {"another endpoint", &two, false, "vi", 1},
+      {"keyless", &one, false, "vi", 1},
+      {"keyless again", &one, false, "vi", 0},
+      {"another target", &one, false, "ja", 1},
+      {"keyed", &one, true, "vi", 1},
+      {"keyed again", &one, true, "vi", 0},
+      {"another endpoint", &two, false, "vi", 1},
       {"first endpoint again", &one, false, "vi", 0},
   };
   for (const Step& s : steps) {
