@@ -15,6 +15,7 @@
 int main(int argc, char** argv) {
   try {
     // First, before any thread exists: Ctrl-C and SIGTERM stop the running job cleanly.
+    kotrel::platform::ignore_signals_of_failed_writes();
     kotrel::platform::InterruptWatcher interrupts;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::shared_ptr<const kotrel::TranslationClientProvider> provider =

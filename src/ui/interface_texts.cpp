@@ -32,9 +32,13 @@ const LanguageTable LANGUAGES = {
          {"err_no_translator",
           "The translation component is not installed. Please run install.bat to install it."},
          {"success_msg", "Subtitle file translated and normalized successfully!"},
+         {"success_untranslated",
+          "%1 of %2 subtitle blocks could not be translated and were kept in the original "
+          "language."},
          {"err_msg", "An error occurred:"},
          {"browse_in_title", "Select Input SRT Subtitle File"},
          {"browse_out_title", "Save Output SRT Subtitle File"},
+         {"arg_ignored", "ignored argument \"%1\" (the window opens a single existing file)"},
      }},
     {"VietNam",
      {
@@ -61,9 +65,12 @@ const LanguageTable LANGUAGES = {
          {"err_no_translator",
           "Chưa cài đặt thành phần dịch thuật. Vui lòng chạy install.bat để cài đặt."},
          {"success_msg", "Đã dịch và chuẩn hóa phụ đề thành công!"},
+         {"success_untranslated",
+          "%1 trên %2 khối phụ đề không dịch được và được giữ nguyên ngôn ngữ gốc."},
          {"err_msg", "Có lỗi xảy ra:"},
          {"browse_in_title", "Chọn file phụ đề SRT"},
          {"browse_out_title", "Lưu file phụ đề SRT"},
+         {"arg_ignored", "bỏ qua tham số \"%1\" (chương trình chỉ mở một file có sẵn)"},
      }},
     {"China",
      {
@@ -88,9 +95,11 @@ const LanguageTable LANGUAGES = {
          {"err_same_file", "输出文件与输入文件是同一个文件\uFF01请指定其他输出 SRT 字幕文件。"},
          {"err_no_translator", "翻译组件未安装。请运行 install.bat 进行安装。"},
          {"success_msg", "SRT 字幕文件翻译与规范化成功\uFF01"},
+         {"success_untranslated", "%2 个字幕块中有 %1 个无法翻译，已保留原文。"},
          {"err_msg", "发生错误:"},
          {"browse_in_title", "选择输入 SRT 字幕文件"},
          {"browse_out_title", "保存输出 SRT 字幕文件"},
+         {"arg_ignored", "已忽略参数 \"%1\" (只能打开单个已存在的文件)"},
      }},
 };
 

@@ -6,7 +6,7 @@
 #if defined(KOTREL_CLI_EXE) && defined(KOTREL_WITH_TRANSLATOR)
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,20 +43,28 @@ struct Spawned {
   std::string err_file;
 };
 
-// The translation memory is off unless a test gives it a folder.
-const std::vector<std::string> NO_MEMORY{"KOTREL_CACHE=off"};
+// How a started executable's surroundings differ from the usual: standard output into another
+// file (e.g. /dev/full), standard error into a given descriptor, a file-size limit, the
+// translation memory.
+struct Surroundings {
+  std::string stdout_path{};  // empty: <tag>stdout.txt in the test folder
+  int stderr_fd = -1;         // -1: <tag>stderr.txt in the test folder
+  rlim_t file_size_limit = RLIM_INFINITY;
+  // KOTREL_ variables besides the endpoint: the translation memory is off unless a test gives
+  // it a folder.
+  std::vector<std::string> kotrel_env{"KOTREL_CACHE=off"};
+  std::string tag{};  // tells apart the output files of programs that run at once
+};
 
 // Starts the executable with `args`, the KOTREL_ variables of this process replaced by `endpoint`
-// and `kotrel_env`; its output goes to <tag>stdout.txt and <tag>stderr.txt.
+// and those of `how`.
 Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
-                         const std::vector<std::string>& args,
-                         const std::vector<std::string>& kotrel_env = NO_MEMORY,
-                         const std::string& tag = "") {
+                         const std::vector<std::string>& args, const Surroundings& how = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "KOTREL_", 7) != 0) env.emplace_back(*e);
   env.push_back("KOTREL_TRANSLATE_ENDPOINT=" + endpoint);
-  env.insert(env.end(), kotrel_env.begin(), kotrel_env.end());
+  env.insert(env.end(), how.kotrel_env.begin(), how.kotrel_env.end());
 
   std::vector<std::string> argv_strings{KOTREL_CLI_EXE};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -69,21 +77,30 @@ Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
   std::vector<char*> argv = pointers(argv_strings);
   std::vector<char*> envp = pointers(env);
 
-  Spawned spawned{-1, dir.file(tag + "stdout.txt"), dir.file(tag + "stderr.txt")};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, spawned.out_file.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, spawned.err_file.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int rc =
-      posix_spawn(&spawned.pid, KOTREL_CLI_EXE, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << KOTREL_CLI_EXE << ": " << std::strerror(rc);
-    spawned.pid = -1;
+  Spawned spawned{-1, how.stdout_path.empty() ? dir.file(how.tag + "stdout.txt") : how.stdout_path,
+                  dir.file(how.tag + "stderr.txt")};
+  // Opened before the fork: the child may only make async-signal-safe calls.
+  const int out_fd =
+      ::open(spawned.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err_fd = how.stderr_fd >= 0 ? how.stderr_fd
+                                        : ::open(spawned.err_file.c_str(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int in_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  spawned.pid = fork();
+  if (spawned.pid == 0) {
+    dup2(in_fd, STDIN_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    const rlimit limit{how.file_size_limit, how.file_size_limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    execve(KOTREL_CLI_EXE, argv.data(), envp.data());
+    _exit(127);
   }
+  ::close(out_fd);
+  ::close(in_fd);
+  if (how.stderr_fd < 0) ::close(err_fd);
+  if (spawned.pid < 0)
+    ADD_FAILURE() << "cannot start " << KOTREL_CLI_EXE << ": " << std::strerror(errno);
   return spawned;
 }
 
@@ -105,15 +122,14 @@ Result wait_for(const TempDir& dir, const Spawned& spawned,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.out = dir.read(spawned.out_file);
-  result.err = dir.read(spawned.err_file);
+  result.out = spawned.out_file.rfind("/dev/", 0) == 0 ? "" : dir.read(spawned.out_file);
+  result.err = std::filesystem::exists(spawned.err_file) ? dir.read(spawned.err_file) : "";
   return result;
 }
 
 Result run_executable(const TempDir& dir, const std::string& endpoint,
-                      const std::vector<std::string>& args,
-                      const std::vector<std::string>& kotrel_env = NO_MEMORY) {
-  return wait_for(dir, spawn_executable(dir, endpoint, args, kotrel_env));
+                      const std::vector<std::string>& args, const Surroundings& how = {}) {
+  return wait_for(dir, spawn_executable(dir, endpoint, args, how));
 }
 
 std::string cue(int n, const std::string& text) {
@@ -206,6 +222,55 @@ TEST(CliEndToEnd, AnInterruptStopsTheJobCleanly) {
   }
 }
 
+// Failed writes end in a message and a clean state, never in a killed process: a file-size limit
+// (SIGXFSZ) on the output, a full standard output, and a log stream that nobody reads any more.
+TEST(CliEndToEnd, FailedWritesAreReportedNotFatal) {
+  TempDir dir;
+  FakeServer server;
+  std::string input;
+  for (int i = 1; i <= 30; ++i)
+    input += cue(i % 10, "A subtitle line of some length, number " + std::to_string(i)) + "\n";
+  const std::string in = dir.write("movie.srt", input);
+  const std::string out = dir.write("movie_vi.srt", "previous\n");
+  auto temporary_files = [&] {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      n += entry.path().filename().string().find(".tmp") != std::string::npos;
+    return n;
+  };
+
+  // ulimit -f: the write fails with "File too large"; the old file and no temporary remain.
+  Result r = wait_for(
+      dir, spawn_executable(dir, server.base_url(), {"--pause-ms", "0", "-q", "-o", out, in},
+                            Surroundings{.file_size_limit = 2048}));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("File too large"));
+  EXPECT_EQ(dir.read(out), "previous\n");
+  EXPECT_EQ(temporary_files(), 0);
+
+  // A full standard output: the file is written, but the run reports that its result was lost.
+  r = wait_for(dir,
+               spawn_executable(dir, server.base_url(), {"--pause-ms", "0", "-q", "-o", out, in},
+                                Surroundings{.stdout_path = "/dev/full"}));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("kotrel-srt-translate: could not write to standard output"));
+  EXPECT_THAT(dir.read(out), HasSubstr("A SUBTITLE LINE"));
+
+  // Standard error closed by its reader (`2>&1 | head -3`): the job goes on and writes its file.
+  std::filesystem::remove(out);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  const Spawned spawned =
+      spawn_executable(dir, server.base_url(), {"--pause-ms", "0", "-o", out, in},
+                       Surroundings{.stderr_fd = pipe_fds[1]});
+  ::close(pipe_fds[1]);
+  ::close(pipe_fds[0]);
+  r = wait_for(dir, spawned);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, out + "\n");
+  EXPECT_THAT(dir.read(out), HasSubstr("A SUBTITLE LINE"));
+}
+
 // A file of `count` cues, "Line <first>" onwards, every seventh with a year that --num4 reads.
 std::string numbered_cues(int first, int count) {
   std::string srt;
@@ -237,7 +302,7 @@ TEST(CliEndToEnd, ARunRepeatedWithOtherOptionsSendsNothing) {
                  const std::vector<std::string>& env) {
     options.insert(options.end(), {"--pause-ms", "0", "-o", dir.file(out), in});
     const std::size_t before = server.request_count();
-    Result r = run_executable(dir, server.base_url(), options, env);
+    Result r = run_executable(dir, server.base_url(), options, Surroundings{.kotrel_env = env});
     EXPECT_EQ(r.status, 0) << r.err;
     return std::make_pair(r, server.request_count() - before);
   };
@@ -280,8 +345,10 @@ TEST(CliEndToEnd, TwoRunsAtOnceShareOneNewMemory) {
     return all;
   };
 
-  const Spawned one = spawn_executable(dir, server.base_url(), with(a), memory, "a-");
-  const Spawned two = spawn_executable(dir, server.base_url(), with(b), memory, "b-");
+  const Spawned one =
+      spawn_executable(dir, server.base_url(), with(a), {.kotrel_env = memory, .tag = "a-"});
+  const Spawned two =
+      spawn_executable(dir, server.base_url(), with(b), {.kotrel_env = memory, .tag = "b-"});
   const Result ra = wait_for(dir, one);
   const Result rb = wait_for(dir, two);
   for (const Result* r : {&ra, &rb}) {
@@ -297,7 +364,7 @@ TEST(CliEndToEnd, TwoRunsAtOnceShareOneNewMemory) {
   both.insert(both.end(), {"-t", "ja", a, b});
   const std::string a_out = dir.read("a_ja.srt");
   const std::string b_out = dir.read("b_ja.srt");
-  const Result r = run_executable(dir, server.base_url(), both, memory);
+  const Result r = run_executable(dir, server.base_url(), both, {.kotrel_env = memory});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(server.request_count(), before);
   EXPECT_EQ(dir.read("a_ja.srt"), a_out);
@@ -339,7 +406,7 @@ TEST(CliEndToEnd, AMemoryThatCannotBeUsedCostsOneLogLine) {
     FakeServer server;
     const std::string in = dir.write("movie.srt", numbered_cues(1, 30));
     const Result r = run_executable(dir, server.base_url(), {"--pause-ms", "0", in},
-                                    {"KOTREL_CACHE_DIR=" + c.folder(dir)});
+                                    {.kotrel_env = {"KOTREL_CACHE_DIR=" + c.folder(dir)}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, dir.file("movie_vi.srt") + "\n");
     EXPECT_EQ(
