@@ -446,7 +446,7 @@ Translations are remembered (source and translated text, with times; no file nam
 translations.sqlite3 in $XDG_CACHE_HOME/kotrel-srt-translator (default ~/.cache/...; on Windows
 %LOCALAPPDATA%\KotrelSRTTranslator): a text that the same service translated into the same
 language before is not sent again, so a run repeated with other options sends nothing and an
-interrupted run, started again, sends only what is left. Delete the file to forget them all.
+interrupted run, started again, sends only what is left. Delete that folder to forget them all.
 Environment: KOTREL_GOOGLE_API_KEY (use the keyed API), KOTREL_TRANSLATE_ENDPOINT (other server),
 KOTREL_CACHE_DIR (folder of the translation memory), KOTREL_CACHE=off (no translation memory).
 )USAGE";
