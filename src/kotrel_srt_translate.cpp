@@ -3,11 +3,13 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli.hpp"
 #include "engine/translation_client.hpp"
+#include "memory/memory_client.hpp"
 #include "platform/interrupts.hpp"
 
 int main(int argc, char** argv) {
@@ -16,8 +18,11 @@ int main(int argc, char** argv) {
     kotrel::platform::ignore_signals_of_failed_writes();
     kotrel::platform::InterruptWatcher interrupts;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    auto provider = kotrel::make_default_provider();
+    std::shared_ptr<const kotrel::TranslationClientProvider> provider =
+        kotrel::make_default_provider();
     kotrel::cli::CliContext context;
+    context.memory_provider = kotrel::memory::with_translation_memory(
+        provider, kotrel::memory::memory_location_from_environment());
     context.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
     context.stop = interrupts.token();
     const int status = kotrel::cli::run_cli(args, *provider, std::cout, std::cerr, context);

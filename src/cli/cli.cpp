@@ -35,6 +35,7 @@ enum class Opt {
   clean,
   encoding,
   pause,
+  no_cache,
   list,
   check,
   quiet,
@@ -58,6 +59,7 @@ constexpr OptionSpec OPTIONS[] = {
     {Opt::clean, '\0', "clean", false},
     {Opt::encoding, '\0', "encoding", true},
     {Opt::pause, '\0', "pause-ms", true},
+    {Opt::no_cache, '\0', "no-cache", false},
     {Opt::list, '\0', "list-languages", false},
     {Opt::quiet, 'q', "quiet", false},
     {Opt::help, 'h', "help", false},
@@ -117,6 +119,9 @@ void apply_option(CliOptions& options, const OptionSpec& definition, const std::
       break;
     case Opt::pause:
       options.pause = parse_pause(value);
+      break;
+    case Opt::no_cache:
+      options.no_cache = true;
       break;
     case Opt::list:
       options.list_languages = true;
@@ -428,6 +433,8 @@ Options:
                        UTF-8, UTF-16/32 with a byte-order mark, or a detected legacy code page.
                        --encoding utf-8 accepts UTF-8 only
       --pause-ms N     pause after each batch of 20 cues, in milliseconds (default 300)
+      --no-cache       neither use nor add to the translation memory: send every text to
+                       the service (KOTREL_CACHE=off does the same for every run)
       --list-languages print the target languages (label, code, suffix; tab-separated) and exit
       --check-service  send one text and a batch of two to the translation service, show what
                        came back (URL, HTTP status, time, answer) and exit: 0 when both work
@@ -446,7 +453,13 @@ Exit status:
   3    every file was written, but some blocks were kept in the original language (the log's
        "Warning: N of T subtitle blocks ..." line says how many)
   130  interrupted (Ctrl-C); 143 stopped by SIGTERM
-Environment: KOTREL_GOOGLE_API_KEY (use the keyed API), KOTREL_TRANSLATE_ENDPOINT (other server).
+Translations are remembered (source and translated text, with times; no file names) in
+translations.sqlite3 in $XDG_CACHE_HOME/kotrel-srt-translator (default ~/.cache/...; on Windows
+%LOCALAPPDATA%\KotrelSRTTranslator): a text that the same service translated into the same
+language before is not sent again, so a run repeated with other options sends nothing and an
+interrupted run, started again, sends only what is left. Delete that folder to forget them all.
+Environment: KOTREL_GOOGLE_API_KEY (use the keyed API), KOTREL_TRANSLATE_ENDPOINT (other server),
+KOTREL_CACHE_DIR (folder of the translation memory), KOTREL_CACHE=off (no translation memory).
 When translations fail, run kotrel-srt-translate --check-service and include its output in a report.
 )USAGE";
 }
@@ -534,6 +547,9 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     err << PROGRAM_NAME << ": warning: " << in_quotes(target.code)
         << " is not in the target-language list; passing it to the translation service as given\n";
 
+  const TranslationClientProvider& job_provider =
+      context.memory_provider && !options.no_cache ? *context.memory_provider : provider;
+
   std::unique_ptr<ProgressBar> bar;
   if (options.quiet && context.err_is_terminal)
     bar = std::make_unique<ProgressBar>(raw_err, context.clock);
@@ -551,7 +567,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     format_header_lines(job.input, job.output, target.label, target.code,
                         [&](const std::string& line) { err << line << '\n'; });
     reporter.begin();
-    run_task(job.input, job.output, target.code, options.rules, reporter, provider,
+    run_task(job.input, job.output, target.code, options.rules, reporter, job_provider,
              JobContext{options.pause, context.stop});
     if (reporter.cancelled()) {
       err << PROGRAM_NAME << ": interrupted; " << in_quotes(job.output) << " was not written\n"

@@ -30,6 +30,11 @@ struct CueDone {
   std::string source;
   std::string final_text;
 };
+// The translation client says something about its own state (its store of earlier translations
+// was set aside or is not used); `line` is shown as it is.
+struct ClientNotice {
+  std::string line;
+};
 // A batch call failed; its texts are sent one at a time instead.
 struct BatchFallback {
   std::string reason;
@@ -80,9 +85,10 @@ struct Finished {};
 // CueDone events, then exactly one of Done, Failed and Cancelled, then Finished.
 using JobEvent =
     std::variant<job_event::InputDecoded, job_event::Started, job_event::CueDone,
-                 job_event::BatchFallback, job_event::IrregularBlocks, job_event::Untranslated,
-                 job_event::Done, job_event::Failed, job_event::Cancelled, job_event::Finished,
-                 job_event::BatchNotRetried, job_event::ServiceStopped, job_event::PacingSlowed>;
+                 job_event::ClientNotice, job_event::BatchFallback, job_event::IrregularBlocks,
+                 job_event::Untranslated, job_event::Done, job_event::Failed, job_event::Cancelled,
+                 job_event::Finished, job_event::BatchNotRetried, job_event::ServiceStopped,
+                 job_event::PacingSlowed>;
 
 // How many irregular blocks the warning names before "and N more".
 inline constexpr std::size_t IRREGULAR_BLOCKS_NAMED = 10;
@@ -133,6 +139,8 @@ void format_log_lines(const JobEvent& event, Emit&& emit_line) {
     emit_line(detail::service_stopped_line(*e));
   } else if (const auto* e = std::get_if<job_event::PacingSlowed>(&event)) {
     emit_line(detail::pacing_line(*e));
+  } else if (const auto* e = std::get_if<job_event::ClientNotice>(&event)) {
+    emit_line(e->line);
   } else if (const auto* e = std::get_if<job_event::InputDecoded>(&event)) {
     emit_line(detail::decoded_line(*e));
   } else if (const auto* e = std::get_if<job_event::IrregularBlocks>(&event)) {

@@ -155,6 +155,12 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
   return result;
 }
 
+// Passes on what the client has to say about itself, before the blocks it concerns.
+void report_client_notices(TranslationClient& client, JobReporter& reporter) {
+  for (auto& line : client.take_notices())
+    reporter.report(job_event::ClientNotice{std::move(line)});
+}
+
 // read -> translate in batches -> rules -> write. Throws on failure and on cancellation.
 void run_job(const std::string& in_file, const std::string& out_file,
              const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
@@ -166,6 +172,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
   std::unique_ptr<TranslationClient> client = provider.create("auto", target_code, context.stop);
   if (!client) throw JobError("The translation client could not be created.");
+  report_client_notices(*client, reporter);
 
   SrtWriter writer;
   ServiceBreaker breaker;
@@ -199,6 +206,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
     }
 
     BatchResult batch = translate_batch(*client, texts, reporter, breaker);
+    report_client_notices(*client, reporter);
     translated += batch.translated;
     failed += batch.failed;
     if (!batch.last_error.empty()) last_error = batch.last_error;

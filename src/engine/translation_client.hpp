@@ -60,6 +60,9 @@ class TranslationClient {
   // that answers some calls itself (from a store of earlier translations) says no for those, and
   // the job then skips the pause that paces the service.
   virtual bool last_call_reached_service() const { return true; }
+  // Lines for the job's log about the client's own state since the last call (a store of earlier
+  // translations that could not be used, say); each line is handed out once.
+  virtual std::vector<std::string> take_notices() { return {}; }
 };
 
 // Decides availability once and creates clients. Passed in, so tests can script the client.
@@ -67,6 +70,10 @@ class TranslationClientProvider {
  public:
   virtual ~TranslationClientProvider() = default;
   virtual bool available() const = 0;
+  // Names the service that the clients translate with: its kind and address, never a secret.
+  // Translations kept from earlier runs are kept apart by it; empty when the provider cannot say,
+  // and then nothing of its clients is kept.
+  virtual std::string service_identity() const { return {}; }
   // A client with its own defaults, used only to list languages.
   virtual std::unique_ptr<TranslationClient> create_default() const = 0;
   // A client translating from `source` ("auto") into `target`. Once `stop` is requested, its

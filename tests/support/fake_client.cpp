@@ -56,6 +56,11 @@ class FakeClient : public TranslationClient {
 
 }  // namespace
 
+std::string FakeProvider::service_identity() const {
+  std::lock_guard lock(script_->mutex);
+  return script_->service;
+}
+
 std::unique_ptr<TranslationClient> FakeProvider::create_default() const {
   if (script_->fail_create) throw TranslationError("fake: cannot create client");
   return std::make_unique<FakeClient>(*script_, "");

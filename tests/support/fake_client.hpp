@@ -18,6 +18,8 @@ namespace kotrel::test {
 struct FakeScript {
   bool available = true;
   bool fail_create = false;
+  // What the provider names as its service; clients of one name share kept translations.
+  std::string service = "fake-service";
   // list_languages result; nullopt makes it throw.
   std::optional<LanguageList> languages = LanguageList{{"Vietnamese", "vi"}, {"English", "en"}};
   // Deterministic "translation"; by default "<target>:" + text, and "" for "".
@@ -48,6 +50,7 @@ class FakeProvider : public TranslationClientProvider {
   explicit FakeProvider(std::shared_ptr<FakeScript> script = std::make_shared<FakeScript>())
       : script_(std::move(script)) {}
   bool available() const override { return script_->available; }
+  std::string service_identity() const override;
   std::unique_ptr<TranslationClient> create_default() const override;
   std::unique_ptr<TranslationClient> create(const std::string& source, const std::string& target,
                                             std::stop_token stop) const override;

@@ -223,6 +223,16 @@ std::size_t GoogleClient::rate_limited_answers() const {
 // ---------------------------------------------------------------------------------------------
 // Provider
 
+std::string GoogleClientProvider::service_identity() const {
+  const bool cloud = !options_.api_key.empty();
+  std::string base = !options_.base_url.empty() ? options_.base_url
+                     : cloud                    ? GOOGLE_CLOUD_BASE_URL
+                                                : GOOGLE_WEB_BASE_URL;
+  // "http://host/" and "http://host" are one service.
+  if (std::optional<google::BaseUrl> checked = google::check_base_url(base)) base = checked->url;
+  return (cloud ? "google-cloud-v2 " : "google-web ") + base;
+}
+
 std::unique_ptr<TranslationClient> GoogleClientProvider::create_default() const {
   // The window waits for this list at start; a stalling service must not hold it for minutes.
   GoogleClientOptions o = options_;

@@ -73,6 +73,9 @@ class GoogleClientProvider : public TranslationClientProvider {
  public:
   explicit GoogleClientProvider(GoogleClientOptions options) : options_(std::move(options)) {}
   bool available() const override { return true; }
+  // "google-web <base URL>" or, with an API key, "google-cloud-v2 <base URL>": the key itself
+  // never appears.
+  std::string service_identity() const override;
   // Clients target English; used only to list languages, with one attempt of at most
   // language_list_timeout.
   std::unique_ptr<TranslationClient> create_default() const override;
