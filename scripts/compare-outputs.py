@@ -3,11 +3,13 @@
 every difference in output bytes, log lines, standard output and exit status.
 
 Usage: scripts/compare-outputs.py OLD_BINARY NEW_BINARY [--files N] [--seed S] [--keep DIR]
-                                  [--well-formed] [--no-tags]
+                                  [--well-formed] [--no-tags] [--no-refusals]
 
 --well-formed generates only well-formed UTF-8 SubRip files without formatting tags (number,
 timing line, text lines; blocks apart by blank lines), the files whose results must not change.
 --no-tags leaves the formatting tag out of the odd files' pieces.
+--no-refusals makes the fake translate every text; without it, texts holding "FAIL" are refused,
+so the messages that name the service and the exit status of partly translated files show up.
 
 Both binaries talk to a local fake translation service on 127.0.0.1 (started here), so the
 comparison needs no network. Texts holding "FAIL" are refused by the fake, which exercises the
@@ -55,7 +57,7 @@ class FakeService(BaseHTTPRequestHandler):
     def handle_any(self):
         path, query = self.fields()
         texts = query.get("q", [])
-        if any("FAIL" in t for t in texts):
+        if self.server.refusals and any("FAIL" in t for t in texts):
             return self.answer(400, {"error": "refused"})
         if path.endswith("/translate_a/single"):
             return self.answer(200, [[[translate(texts[0]), texts[0]]], None, "en"])
@@ -133,11 +135,13 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--keep")
     parser.add_argument("--well-formed", action="store_true")
+    parser.add_argument("--no-refusals", action="store_true")
     parser.add_argument("--no-tags", action="store_true")
     args = parser.parse_args()
     args.old, args.new = os.path.abspath(args.old), os.path.abspath(args.new)
 
     server = ThreadingHTTPServer(("127.0.0.1", 0), FakeService)
+    server.refusals = not args.no_refusals
     threading.Thread(target=server.serve_forever, daemon=True).start()
     env = dict(os.environ)
     env["KOTREL_TRANSLATE_ENDPOINT"] = "http://127.0.0.1:%d" % server.server_address[1]

@@ -47,10 +47,25 @@ struct Tag {
   std::size_t length;
 };
 
+// Where the next '<' or '{' stands at or after `pos`, or npos. A plain loop: find_first_of with a
+// two-character set calls memchr once per character of the text, which made tag handling cost
+// more than the number rules on every cue.
+std::size_t next_tag_opener(std::string_view text, std::size_t pos) {
+  for (; pos < text.size(); ++pos)
+    if (text[pos] == '<' || text[pos] == '{') return pos;
+  return std::string_view::npos;
+}
+
+// Whether `text` holds a character that could open a tag; most cues hold none, and two memchr
+// passes decide that fastest.
+bool may_hold_tag(std::string_view text) {
+  return text.find('<') != std::string_view::npos || text.find('{') != std::string_view::npos;
+}
+
 std::vector<Tag> find_tags(std::string_view text) {
   std::vector<Tag> tags;
-  for (std::size_t pos = text.find_first_of("<{"); pos != std::string_view::npos;
-       pos = text.find_first_of("<{", pos)) {
+  for (std::size_t pos = next_tag_opener(text, 0); pos != std::string_view::npos;
+       pos = next_tag_opener(text, pos)) {
     if (const std::size_t n = tag_length_at(text, pos)) {
       tags.push_back({pos, n});
       pos += n;
@@ -183,7 +198,7 @@ EdgeTags split_edge_tags(std::string_view text) {
 }
 
 std::string restore_tags(std::string_view sent, std::string translation) {
-  if (sent.find_first_of("<{") == std::string_view::npos) return translation;
+  if (!may_hold_tag(sent)) return translation;
   const std::vector<Tag> original = find_tags(sent);
   if (original.empty()) return translation;
   const std::vector<Tag> returned = find_tags(translation);
@@ -207,9 +222,8 @@ std::string restore_tags(std::string_view sent, std::string translation) {
 std::string apply_rules_keeping_tags(std::string_view text, bool opt_num4, bool opt_num3,
                                      bool opt_num2, bool opt_clean) {
   const bool any_rule = opt_num4 || opt_num3 || opt_num2 || opt_clean;
-  const std::vector<Tag> tags = any_rule && text.find_first_of("<{") != std::string_view::npos
-                                    ? find_tags(text)
-                                    : std::vector<Tag>{};
+  const std::vector<Tag> tags =
+      any_rule && may_hold_tag(text) ? find_tags(text) : std::vector<Tag>{};
   if (tags.empty()) return apply_rules(text, opt_num4, opt_num3, opt_num2, opt_clean);
 
   // Each tag, and each mark the text already held, becomes one mark; `hidden` remembers which.

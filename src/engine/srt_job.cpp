@@ -49,6 +49,7 @@ void count_failure(ServiceBreaker& breaker, FailureKind kind, const std::string&
 // A cue's text is one line: a translation that comes back with line breaks would otherwise add
 // lines, or whole cues, to the output.
 std::string one_line(std::string text) {
+  if (text.find('\n') == std::string::npos && text.find('\r') == std::string::npos) return text;
   std::size_t w = 0;
   for (std::size_t r = 0; r < text.size(); ++r) {
     if (text[r] == '\r' || text[r] == '\n') {

@@ -86,21 +86,27 @@ std::string_view line_span(const std::vector<std::string_view>& lines, std::size
   return {begin, static_cast<std::size_t>(end - begin)};
 }
 
+// The lines of one block, and which of them are timing lines (each line is looked at once).
+struct BlockLines {
+  std::vector<std::string_view> text;
+  std::vector<char> timing;
+};
+
 // One cue's worth of lines: a timing line first is a cue without a number; two or more lines are
 // a number line, a timing line (or, for an irregular block, whatever stands there) and text.
-BlockShape add_piece(SubtitleBuilder& builder, const std::vector<std::string_view>& lines,
-                     std::size_t first, std::size_t last) {
-  if (is_timing_line(lines[first])) {
-    builder.add({}, lines[first], line_span(lines, first + 1, last), BlockShape::cue);
+BlockShape add_piece(SubtitleBuilder& builder, const BlockLines& lines, std::size_t first,
+                     std::size_t last) {
+  if (lines.timing[first]) {
+    builder.add({}, lines.text[first], line_span(lines.text, first + 1, last), BlockShape::cue);
     return BlockShape::cue;
   }
   if (last - first == 1) {
-    builder.add({}, {}, lines[first], BlockShape::text_only);
+    builder.add({}, {}, lines.text[first], BlockShape::text_only);
     return BlockShape::text_only;
   }
-  const BlockShape shape =
-      is_timing_line(lines[first + 1]) ? BlockShape::cue : BlockShape::irregular;
-  builder.add(lines[first], lines[first + 1], line_span(lines, first + 2, last), shape);
+  const BlockShape shape = lines.timing[first + 1] ? BlockShape::cue : BlockShape::irregular;
+  builder.add(lines.text[first], lines.text[first + 1], line_span(lines.text, first + 2, last),
+              shape);
   return shape;
 }
 
@@ -108,20 +114,21 @@ BlockShape add_piece(SubtitleBuilder& builder, const std::vector<std::string_vie
 // is no timing line is text only, kept exactly as it was cut. Inside a block, a cue number
 // followed by a timing line, or a timing line among the text lines, starts a new cue: a blank
 // line was lost there, and without the cut its number and timing would be sent for translation.
-bool add_block(SubtitleBuilder& builder, std::string_view block,
-               std::vector<std::string_view>& lines) {
+bool add_block(SubtitleBuilder& builder, std::string_view block, BlockLines& lines) {
   const std::string_view trimmed = trimmed_view(block);
-  lines.clear();
+  lines.text.clear();
+  lines.timing.clear();
   for (std::size_t pos = 0;;) {
     const std::size_t nl = trimmed.find('\n', pos);
-    if (nl == std::string_view::npos) {
-      lines.push_back(trimmed.substr(pos));
-      break;
-    }
-    lines.push_back(trimmed.substr(pos, nl - pos));
+    const std::string_view line =
+        trimmed.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    lines.text.push_back(line);
+    lines.timing.push_back(is_timing_line(line));
+    if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
-  if (lines.size() == 1 && !is_timing_line(lines[0])) {
+  const std::size_t count = lines.text.size();
+  if (count == 1 && !lines.timing[0]) {
     builder.add({}, {}, block, BlockShape::text_only);
     return false;
   }
@@ -129,18 +136,18 @@ bool add_block(SubtitleBuilder& builder, std::string_view block,
   bool timed = false;
   std::size_t start = 0;
   // Where the text lines of the cue that begins at `start` begin.
-  std::size_t text_from = is_timing_line(lines[0]) ? 1 : 2;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
+  std::size_t text_from = lines.timing[0] ? 1 : 2;
+  for (std::size_t i = 1; i < count; ++i) {
     const bool numbered_cue =
-        is_cue_number_line(lines[i]) && i + 1 < lines.size() && is_timing_line(lines[i + 1]);
-    const bool unnumbered_cue = i >= start + text_from && is_timing_line(lines[i]);
+        i + 1 < count && lines.timing[i + 1] && is_cue_number_line(lines.text[i]);
+    const bool unnumbered_cue = i >= start + text_from && lines.timing[i];
     if (numbered_cue || unnumbered_cue) {
       timed = add_piece(builder, lines, start, i) == BlockShape::cue || timed;
       start = i;
       text_from = unnumbered_cue ? 1 : 2;
     }
   }
-  timed = add_piece(builder, lines, start, lines.size()) == BlockShape::cue || timed;
+  timed = add_piece(builder, lines, start, count) == BlockShape::cue || timed;
   return timed;
 }
 
@@ -177,32 +184,27 @@ std::string not_subrip_message(std::string_view text, const std::string& name,
 }  // namespace
 
 std::string normalize_srt_text(std::string text) {
-  // Line ends to LF, in place.
+  // One pass, in place: each line (ended by LF, CR LF or a lone CR) is kept unless it holds only
+  // whitespace, and ended by one LF. Lines are found with memchr, which matters on large files.
+  const std::size_t n = text.size();
+  char* const data = text.data();
   std::size_t w = 0;
-  for (std::size_t r = 0; r < text.size(); ++r) {
-    char c = text[r];
-    if (c == '\r') {
-      text[w++] = '\n';
-      if (r + 1 < text.size() && text[r + 1] == '\n') ++r;
-    } else {
-      text[w++] = c;
-    }
-  }
-  text.resize(w);
-
-  // Empty the lines that hold only whitespace, in place.
-  w = 0;
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t nl = text.find('\n', start);
-    std::size_t end = nl == std::string::npos ? text.size() : nl;
-    std::string_view line(text.data() + start, end - start);
+  for (std::size_t r = 0;;) {
+    const std::string_view rest(data + r, n - r);
+    std::size_t end = rest.find('\n');
+    end = end == std::string_view::npos ? n : r + end;
+    if (const std::size_t cr = std::string_view(data + r, end - r).find('\r');
+        cr != std::string_view::npos)
+      end = r + cr;
+    const std::string_view line(data + r, end - r);
     if (!is_whitespace_line(line)) {
-      std::memmove(text.data() + w, line.data(), line.size());  // w <= start: moves left
+      if (w != r) std::memmove(data + w, line.data(), line.size());  // w <= r: moves left
       w += line.size();
     }
-    if (nl == std::string::npos) break;
-    text[w++] = '\n';
-    start = nl + 1;
+    if (end == n) break;
+    const bool cr_lf = data[end] == '\r' && end + 1 < n && data[end + 1] == '\n';
+    data[w++] = '\n';  // may overwrite data[end]: read it first
+    r = end + (cr_lf ? 2 : 1);
   }
   text.resize(w);
 
@@ -248,7 +250,7 @@ SubtitleDocument parse_srt(std::string bytes, const std::string& name, std::stri
   builder.reserve(count_blocks(text));
   // Blocks are the pieces between the cuts at every pair of LFs, scanning from the start; an
   // empty text is one empty block.
-  std::vector<std::string_view> lines;
+  BlockLines lines;
   bool timed = false;
   for (std::size_t pos = 0;;) {
     const std::size_t cut = text.find(BLOCK_CUT, pos);
