@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <system_error>
 #include <utility>
 
 #include "platform/files.hpp"
@@ -16,8 +17,19 @@ std::string quoted(const std::string& path) {
   return "'" + path + "'";
 }
 
+[[noreturn]] void fail_with(const std::string& what, const std::string& path,
+                            const std::string& reason) {
+  throw FileError(what + " " + quoted(path) + ": " + reason);
+}
+
 [[noreturn]] void fail(const std::string& what, const std::string& path, DWORD err) {
-  throw FileError(what + " " + quoted(path) + ": " + windows_error_text(err));
+  fail_with(what, path, windows_error_text(err));
+}
+
+// The system would only say "Access is denied" for a folder; this says what is wrong, in the
+// words POSIX uses.
+[[noreturn]] void fail_for_folder(const std::string& what, const std::string& path) {
+  fail_with(what, path, std::make_error_code(std::errc::is_a_directory).message());
 }
 
 // Closes a handle on every path out of a function.
@@ -76,7 +88,7 @@ std::string read_file(const std::string& path) {
   const std::wstring wide = utf8_to_wide(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    fail("Could not read", path, ERROR_DIRECTORY_NOT_SUPPORTED);
+    fail_for_folder("Could not read", path);
   }
   // Others may go on reading, writing or renaming the file, as they may on POSIX.
   Handle file(::CreateFileW(wide.c_str(), GENERIC_READ,
@@ -106,7 +118,7 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    fail("Could not write", path, ERROR_DIRECTORY_NOT_SUPPORTED);
+    fail_for_folder("Could not write", path);
   }
   // The move below would fail as well; failing first leaves no temporary file to clean up.
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {

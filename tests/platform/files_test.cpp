@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/paths.hpp"
@@ -28,6 +29,8 @@ std::vector<std::string> names_in(const std::string& folder) {
 
 const std::string VIETNAMESE = "Phụ đề tiếng Việt";
 const std::string CHINESE = "中文字幕";
+// The same words on every system.
+const std::string FOLDER_REASON = std::make_error_code(std::errc::is_a_directory).message();
 
 TEST(ReplaceFile, CreatesAndReplacesFilesWithNonAsciiNames) {
   TempDir dir;
@@ -50,10 +53,11 @@ TEST(ReplaceFile, FailuresLeaveWhatStoodThereAndNoTemporaryFile) {
   struct Case {
     const char* name;
     std::string target;  // inside the test folder
+    std::string reason;  // empty: the system's own words, whatever they are
   };
   const std::vector<Case> cases = {
-      {"a folder in the way", VIETNAMESE},
-      {"a missing folder", CHINESE + "/missing/out.srt"},
+      {"a folder in the way", VIETNAMESE, FOLDER_REASON},
+      {"a missing folder", CHINESE + "/missing/out.srt", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +73,9 @@ TEST(ReplaceFile, FailuresLeaveWhatStoodThereAndNoTemporaryFile) {
       const std::string start = "Could not write '" + path + "': ";
       EXPECT_EQ(message.substr(0, start.size()), start);
       EXPECT_GT(message.size(), start.size()) << "the system's reason is missing";
+      if (!c.reason.empty()) {
+        EXPECT_EQ(message, start + c.reason);
+      }
     }
     EXPECT_EQ(names_in(to_utf8(dir.path())), std::vector<std::string>{VIETNAMESE});
     EXPECT_EQ(names_in(dir.file(VIETNAMESE)), std::vector<std::string>{"inside.txt"});
@@ -85,20 +92,21 @@ TEST(ReadFile, ReadsBytesAsTheyAreAndNamesFailures) {
   EXPECT_EQ(read_file(path), bytes);
 
   fs::create_directory(to_fs_path(dir.file(VIETNAMESE)));
-  const std::pair<std::string, std::string> failures[] = {
-      {dir.file(VIETNAMESE), "Could not read '"},
-      {dir.file(VIETNAMESE + ".srt"), "Could not open '"},
-  };
-  for (const auto& [failing, operation] : failures) {
-    SCOPED_TRACE(failing);
-    try {
-      read_file(failing);
-      ADD_FAILURE() << "the read should fail";
-    } catch (const FileError& e) {
-      const std::string start = operation + failing + "': ";
-      EXPECT_EQ(std::string(e.what()).substr(0, start.size()), start);
-      EXPECT_GT(std::string(e.what()).size(), start.size());
-    }
+  try {
+    read_file(dir.file(VIETNAMESE));
+    ADD_FAILURE() << "reading a folder should fail";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Could not read '" + dir.file(VIETNAMESE) + "': " + FOLDER_REASON);
+  }
+  const std::string missing = dir.file(VIETNAMESE + ".srt");
+  try {
+    read_file(missing);
+    ADD_FAILURE() << "reading a missing file should fail";
+  } catch (const FileError& e) {
+    const std::string start = "Could not open '" + missing + "': ";
+    EXPECT_EQ(std::string(e.what()).substr(0, start.size()), start);
+    EXPECT_GT(std::string(e.what()).size(), start.size());
   }
 }
 
