@@ -58,8 +58,8 @@ TEST(LoadConfig, FolderAtThePathGivesDefaults) {
 // The parser itself refuses every ill-formed UTF-8 sequence, in a text or outside one.
 TEST(LoadConfig, IllFormedUtf8GivesDefaults) {
   const std::vector<std::string> bad = {
-      "\xFF", "\x80", "\xC0\x80", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-      "\xF8\x88\x80\x80\x80"};
+      "\xFF",     "\x80",         "\xC0\x80",         "\xC3",
+      "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80"};
   for (const std::string& bytes : bad) {
     TempDir dir;
     const std::string in_text = R"({"language": "China", "target_lang": "Fr)" + bytes + "\"}";
@@ -73,7 +73,7 @@ TEST(FormatConfig, ExactBytes) {
   struct Case {
     const char* name;
     Settings settings;
-    std::string expected;  // with LF for the platform's line separator
+    std::string expected;    // with LF for the platform's line separator
     bool reads_back = true;  // false where bytes that are not UTF-8 were replaced
   };
   const std::vector<Case> cases = {
@@ -185,8 +185,7 @@ TEST(SaveConfig, IgnoresAFolderThatCannotBeCreated) {
 
 TEST(SaveConfig, NonAsciiFoldersAreCreatedAndAFileThereReplaced) {
   TempDir dir;
-  const std::string path =
-      dir.file("Người dùng/中文/KotrelSRTTranslator/config.json");
+  const std::string path = dir.file("Người dùng/中文/KotrelSRTTranslator/config.json");
   save_config(FIRST_RUN, path);
   EXPECT_EQ(dir.read(path), format_config(FIRST_RUN));
   const Settings changed = make("VietNam", "Tiếng Việt (vi)", true, false, false, true);
