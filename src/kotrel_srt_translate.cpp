@@ -12,6 +12,7 @@
 int main(int argc, char** argv) {
   try {
     // First, before any thread exists: Ctrl-C and SIGTERM stop the running job cleanly.
+    kotrel::platform::ignore_signals_of_failed_writes();
     kotrel::platform::InterruptWatcher interrupts;
     const kotrel::platform::Utf8ConsoleOutput utf8_console;
     const std::vector<std::string> args = kotrel::platform::command_line_arguments(argc, argv);

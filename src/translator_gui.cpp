@@ -6,6 +6,7 @@
 
 #include "engine/target_languages.hpp"
 #include "engine/translation_client.hpp"
+#include "platform/interrupts.hpp"
 #include "settings/settings.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
@@ -13,6 +14,7 @@
 int main(int /*argc*/, char** argv) {
   // The program takes no command-line arguments; the toolkit sees only the program name.
   int qt_argc = 1;
+  kotrel::platform::ignore_signals_of_failed_writes();
   QApplication app(qt_argc, argv);
 
   std::shared_ptr<const kotrel::TranslationClientProvider> provider =

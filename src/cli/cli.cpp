@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cli/progress_bar.hpp"
+#include "cli/terminal_text.hpp"
 #include "engine/output_name.hpp"
 #include "engine/target_languages.hpp"
 #include "engine/text_decoding.hpp"
@@ -165,6 +166,7 @@ class CliReporter : public JobReporter {
   void begin() {
     succeeded_ = false;
     cancelled_ = false;
+    untranslated_ = 0;
     error_.clear();
     if (bar_) bar_->start();
   }
@@ -180,6 +182,8 @@ class CliReporter : public JobReporter {
       succeeded_ = true;
     } else if (const auto* failed = std::get_if<job_event::Failed>(&event)) {
       error_ = failed->description;
+    } else if (const auto* kept = std::get_if<job_event::Untranslated>(&event)) {
+      untranslated_ = kept->count;
     } else if (std::holds_alternative<job_event::Cancelled>(event)) {
       cancelled_ = true;
     } else if (std::holds_alternative<job_event::Finished>(event)) {
@@ -190,6 +194,7 @@ class CliReporter : public JobReporter {
 
   bool succeeded() const { return succeeded_; }
   bool cancelled() const { return cancelled_; }
+  long long untranslated() const { return untranslated_; }
   const std::string& error() const { return error_; }
 
  private:
@@ -222,6 +227,7 @@ class CliReporter : public JobReporter {
   ProgressBar* bar_;
   bool succeeded_ = false;
   bool cancelled_ = false;
+  long long untranslated_ = 0;
   std::string error_;
 };
 
@@ -422,14 +428,26 @@ Options:
 The path of every written file is printed on standard output; the log goes to standard error.
 Ctrl-C (or SIGTERM) stops the running file cleanly: nothing partial is written and a file that
 stood at its output is untouched; a second Ctrl-C ends the program at once.
-Exit status: 0 all files written, 1 some translation failed, 2 wrong command line,
-130 interrupted (Ctrl-C), 143 terminated (SIGTERM).
+Exit status:
+  0    every file was written, fully translated
+  1    some file failed (the others were still translated), or standard output could not be
+       written
+  2    wrong command line; nothing was translated
+  3    every file was written, but some blocks were kept in the original language (the log's
+       "Warning: N of T subtitle blocks ..." line says how many)
+  130  interrupted (Ctrl-C); 143 stopped by SIGTERM
 Environment: KOTREL_GOOGLE_API_KEY (use the keyed API), KOTREL_TRANSLATE_ENDPOINT (other server).
 )USAGE";
 }
 
 int run_cli(const std::vector<std::string>& args, const TranslationClientProvider& provider,
-            std::ostream& out, std::ostream& err, const CliContext& context) {
+            std::ostream& out, std::ostream& raw_err, const CliContext& context) {
+  // On a terminal, control characters in subtitle texts and file names are shown, not obeyed; the
+  // progress bar alone writes to the terminal directly.
+  ControlEscapingBuffer escaping(raw_err.rdbuf());
+  std::ostream escaped_err(&escaping);
+  std::ostream& err = context.err_is_terminal ? escaped_err : raw_err;
+
   auto usage_failure = [&](const std::vector<std::string>& messages) {
     for (const auto& m : messages) err << PROGRAM_NAME << ": " << m << '\n';
     err << "Try '" << PROGRAM_NAME << " --help' for more information.\n";
@@ -442,13 +460,23 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   } catch (const UsageError& e) {
     return usage_failure({e.what()});
   }
+  // What goes to standard output is the result: a failed write there is a failed run.
+  auto result_written = [&](int status) {
+    out.flush();
+    if (!out) {
+      err << PROGRAM_NAME << ": could not write to standard output\n" << std::flush;
+      return status == EXIT_ALL_WRITTEN || status == EXIT_SOME_UNTRANSLATED ? EXIT_JOB_FAILED
+                                                                            : status;
+    }
+    return status;
+  };
   if (options.help) {
     out << usage_text();
-    return EXIT_ALL_WRITTEN;
+    return result_written(EXIT_ALL_WRITTEN);
   }
   if (options.version) {
     out << PROGRAM_NAME << ' ' << KOTREL_VERSION << '\n';
-    return EXIT_ALL_WRITTEN;
+    return result_written(EXIT_ALL_WRITTEN);
   }
 
   // Built as the window builds it, so labels, codes and suffixes agree between the two.
@@ -456,7 +484,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   if (options.list_languages) {
     for (const auto& e : catalogue.entries())
       out << e.label << '\t' << e.code << '\t' << e.suffix << '\n';
-    return EXIT_ALL_WRITTEN;
+    return result_written(EXIT_ALL_WRITTEN);
   }
 
   ResolvedTarget target;
@@ -480,15 +508,16 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
 
   std::unique_ptr<ProgressBar> bar;
   if (options.quiet && context.err_is_terminal)
-    bar = std::make_unique<ProgressBar>(err, context.clock);
+    bar = std::make_unique<ProgressBar>(raw_err, context.clock);
   CliReporter reporter(err, options.quiet, bar.get());
 
   std::vector<std::string> failed;
+  std::size_t with_untranslated = 0;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const PlannedJob& job = jobs[i];
     if (context.stop.stop_requested()) {
       err << PROGRAM_NAME << ": interrupted before " << in_quotes(job.input) << '\n' << std::flush;
-      return EXIT_INTERRUPTED;
+      return result_written(EXIT_INTERRUPTED);
     }
     if (i > 0) err << '\n';
     format_header_lines(job.input, job.output, target.label, target.code,
@@ -499,10 +528,11 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     if (reporter.cancelled()) {
       err << PROGRAM_NAME << ": interrupted; " << in_quotes(job.output) << " was not written\n"
           << std::flush;
-      return EXIT_INTERRUPTED;
+      return result_written(EXIT_INTERRUPTED);
     }
     if (reporter.succeeded()) {
-      out << job.output << '\n' << std::flush;
+      out << printable_path(job.output) << '\n' << std::flush;
+      if (reporter.untranslated() > 0) ++with_untranslated;
     } else {
       failed.push_back(job.input);
       // Most descriptions name the input already; the path is printed once.
@@ -523,7 +553,8 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     }
   }
   err.flush();
-  return failed.empty() ? EXIT_ALL_WRITTEN : EXIT_JOB_FAILED;
+  if (!failed.empty()) return result_written(EXIT_JOB_FAILED);
+  return result_written(with_untranslated > 0 ? EXIT_SOME_UNTRANSLATED : EXIT_ALL_WRITTEN);
 }
 
 }  // namespace kotrel::cli

@@ -27,6 +27,8 @@ inline constexpr const char* PROGRAM_NAME = "kotrel-srt-translate";
 inline constexpr int EXIT_ALL_WRITTEN = 0;
 inline constexpr int EXIT_JOB_FAILED = 1;
 inline constexpr int EXIT_USAGE = 2;
+// Every file was written, but some blocks of some file kept their original text.
+inline constexpr int EXIT_SOME_UNTRANSLATED = 3;
 // The run was interrupted (the context's stop token); main reports it as 128 + the signal number.
 inline constexpr int EXIT_INTERRUPTED = 130;
 
@@ -85,7 +87,7 @@ struct CliContext {
   // Standard error is a terminal: with --quiet a progress bar replaces the block lines.
   bool err_is_terminal = false;
   // Time source of the progress bar; steady_clock::now when empty.
-  std::function<std::chrono::steady_clock::time_point()> clock;
+  std::function<std::chrono::steady_clock::time_point()> clock{};
   // Requested when the user interrupts the command; the running job stops, nothing is written.
   std::stop_token stop{};
 };

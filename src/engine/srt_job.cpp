@@ -24,25 +24,60 @@ struct BatchResult {
   std::size_t translated = 0;  // non-empty cue texts the service translated
   std::size_t failed = 0;      // non-empty cue texts kept untranslated
   std::string last_error;
+  bool reached_service = false;  // some call of the batch went to the service
 };
+
+// A cue's text is one line: a translation that comes back with line breaks would otherwise add
+// lines, or whole cues, to the output.
+std::string one_line(std::string text) {
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < text.size(); ++r) {
+    if (text[r] == '\r' || text[r] == '\n') {
+      if (text[r] == '\r' && r + 1 < text.size() && text[r + 1] == '\n') ++r;
+      text[w++] = ' ';
+    } else {
+      text[w++] = text[r];
+    }
+  }
+  text.resize(w);
+  return text;
+}
+
+constexpr const char* EMPTY_ANSWER = "the service returned an empty translation";
+
+// Takes one translation into the batch result: an empty answer for a non-empty text is no
+// translation, so the text is kept and counted as untranslated.
+void take_translation(BatchResult& result, const std::string& text, std::string translation) {
+  if (translation.empty() && !text.empty()) {
+    result.texts.push_back(text);
+    ++result.failed;
+    result.last_error = EMPTY_ANSWER;
+    return;
+  }
+  result.texts.push_back(one_line(std::move(translation)));
+  if (!text.empty()) ++result.translated;
+}
 
 BatchResult translate_batch(TranslationClient& client, const std::vector<std::string>& texts,
                             JobReporter& reporter) {
   BatchResult result;
   std::string batch_error;
   try {
-    result.texts = client.translate_list(texts);
+    std::vector<std::string> answers = client.translate_list(texts);
+    result.reached_service = client.last_call_reached_service();
     // A short answer would silently drop cues from the output; treat it as a failed batch.
-    if (result.texts.size() == texts.size()) {
-      for (const auto& t : texts)
-        if (!t.empty()) ++result.translated;
+    if (answers.size() == texts.size()) {
+      result.texts.reserve(texts.size());
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        take_translation(result, texts[i], std::move(answers[i]));
       return result;
     }
-    batch_error = "the service returned " + std::to_string(result.texts.size()) +
-                  " translations for " + std::to_string(texts.size()) + " texts";
+    batch_error = "the service returned " + std::to_string(answers.size()) + " translations for " +
+                  std::to_string(texts.size()) + " texts";
   } catch (const Cancelled&) {
     throw;
   } catch (const std::exception& e) {
+    result.reached_service = true;  // a failed call is taken to have tried the service
     batch_error = e.what();
   }
 
@@ -55,11 +90,13 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
       continue;
     }
     try {
-      result.texts.push_back(client.translate_text(text));
-      ++result.translated;
+      std::string translation = client.translate_text(text);
+      result.reached_service = result.reached_service || client.last_call_reached_service();
+      take_translation(result, text, std::move(translation));
     } catch (const Cancelled&) {
       throw;
     } catch (const std::exception& e) {
+      result.reached_service = true;
       result.texts.push_back(text);
       ++result.failed;
       result.last_error = e.what();
@@ -129,7 +166,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
       reporter.report(job_event::CueDone{index, total, std::move(source), std::move(final_text)});
     }
     writer.end_piece();
-    sleep_or_cancel(context.batch_pause, context.stop);
+    if (batch.reached_service) sleep_or_cancel(context.batch_pause, context.stop);
   }
 
   // Writing a file that is entirely untranslated would pass a failure off as a result.

@@ -26,6 +26,10 @@ class TranslationClient {
   // Exactly one result per text, in order; empty texts give empty results.
   virtual std::vector<std::string> translate_list(const std::vector<std::string>& texts) = 0;
   virtual std::string translate_text(const std::string& text) = 0;
+  // Whether the last translate_list or translate_text call sent anything to the service. A client
+  // that answers some calls itself (from a store of earlier translations) says no for those, and
+  // the job then skips the pause that paces the service.
+  virtual bool last_call_reached_service() const { return true; }
 };
 
 // Decides availability once and creates clients. Passed in, so tests can script the client.

@@ -9,6 +9,11 @@
 
 namespace kotrel::platform {
 
+// A write past the file-size limit (ulimit -f) or into a closed pipe (a log piped into `head`)
+// fails with an error the program reports and cleans up after, instead of killing the process
+// half-way: call once at start.
+void ignore_signals_of_failed_writes();
+
 class InterruptWatcher {
  public:
   // Must be created before any other thread is started, so every thread inherits the blocked

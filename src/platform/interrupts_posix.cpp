@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -21,6 +22,11 @@ sigset_t interrupt_signals() {
 }
 
 }  // namespace
+
+void ignore_signals_of_failed_writes() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 // The signals stay blocked in every thread and are taken synchronously here, so nothing runs in
 // signal-handler context and the stop request may take locks.

@@ -8,6 +8,10 @@
 
 namespace kotrel::platform {
 
+// Windows sends no signal for a write past a size limit or into a closed pipe: the write itself
+// fails, and the program reports that as it reports any failed write.
+void ignore_signals_of_failed_writes() {}
+
 // The system calls the handler on a thread of its own, so the stop request may take locks as it
 // does on POSIX. Ctrl-C counts as SIGINT; Ctrl-Break, closing the console, logging off and shutting
 // down count as SIGTERM.

@@ -145,8 +145,13 @@ void SRTTranslatorApp::update_progress(long long current, long long total) {
   }
 }
 
-void SRTTranslatorApp::show_job_done(const QString& out_file) {
-  dialogs_->show_info(this, OK_TITLE, text("success_msg") + QStringLiteral("\n\n") + out_file);
+void SRTTranslatorApp::show_job_done(const QString& out_file, long long untranslated,
+                                     long long total) {
+  QString message = text("success_msg") + QStringLiteral("\n\n") + out_file;
+  // A file with blocks left in the original language is no plain success: say so.
+  if (untranslated > 0)
+    message += QStringLiteral("\n\n") + text("success_untranslated").arg(untranslated).arg(total);
+  dialogs_->show_info(this, OK_TITLE, message);
 }
 
 void SRTTranslatorApp::show_job_error(const QString& description) {

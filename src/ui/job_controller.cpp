@@ -91,6 +91,8 @@ void JobController::start(JobRequest request) {
   queue_ = std::make_shared<JobEventQueue>();
   pending_.clear();
   shown_percent_ = 0;
+  untranslated_ = 0;
+  total_ = 0;
 
   auto wake_up = std::make_unique<JobWakeUp>();
   connect(wake_up.get(), &JobWakeUp::events_queued, this, &JobController::drain,
@@ -184,6 +186,10 @@ void JobController::drain() {
       }
       continue;
     }
+    if (const auto* kept = std::get_if<job_event::Untranslated>(&event)) {
+      untranslated_ = kept->count;
+      total_ = kept->total;
+    }
     const bool outcome = std::holds_alternative<job_event::Done>(event) ||
                          std::holds_alternative<job_event::Failed>(event) ||
                          std::holds_alternative<job_event::Finished>(event);
@@ -192,7 +198,7 @@ void JobController::drain() {
     // A modal result dialog runs its own event loop; the events behind it are shown meanwhile.
     if (!pending_.empty()) schedule_drain();
     if (const auto* done = std::get_if<job_event::Done>(&event)) {
-      Q_EMIT succeeded(QString::fromStdString(done->out_file));
+      Q_EMIT succeeded(QString::fromStdString(done->out_file), untranslated_, total_);
     } else if (const auto* failure = std::get_if<job_event::Failed>(&event)) {
       Q_EMIT failed(QString::fromStdString(failure->description));
     } else {

@@ -59,7 +59,8 @@ class JobController : public QObject {
   // Block `current` of `total` is done. Between two paints only the latest counts are sent, but
   // every whole percent the job passes is sent.
   void progress(long long current, long long total);
-  void succeeded(const QString& out_file);
+  // The output is written; `untranslated` of `total` blocks kept their original text.
+  void succeeded(const QString& out_file, long long untranslated, long long total);
   void failed(const QString& description);
   // The job's last event.
   void finished();
@@ -76,6 +77,8 @@ class JobController : public QObject {
   std::stop_source stop_;
   QPointer<QThread> thread_;
   long long shown_percent_ = 0;
+  long long untranslated_ = 0;  // of the running job, from its Untranslated event
+  long long total_ = 0;
 };
 
 }  // namespace kotrel

@@ -62,7 +62,7 @@ class SRTTranslatorApp : public QMainWindow {
   void reset_button();
   void on_close();
   // The window's side of a job's outcome reports (run on the GUI thread).
-  void show_job_done(const QString& out_file);
+  void show_job_done(const QString& out_file, long long untranslated, long long total);
   void show_job_error(const QString& description);
 
   // Palette.

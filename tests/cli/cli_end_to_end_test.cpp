@@ -6,7 +6,7 @@
 #if defined(KOTREL_CLI_EXE) && defined(KOTREL_WITH_TRANSLATOR)
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,9 +42,17 @@ struct Spawned {
   std::string err_file;
 };
 
+// How a started executable's surroundings differ from the usual: standard output into another
+// file (e.g. /dev/full), standard error into a given descriptor, a file-size limit.
+struct Surroundings {
+  std::string stdout_path{};  // empty: stdout.txt in the test folder
+  int stderr_fd = -1;         // -1: stderr.txt in the test folder
+  rlim_t file_size_limit = RLIM_INFINITY;
+};
+
 // Starts the executable with `args`, the KOTREL_ variables of this process replaced by `endpoint`.
 Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
-                         const std::vector<std::string>& args) {
+                         const std::vector<std::string>& args, const Surroundings& how = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "KOTREL_", 7) != 0) env.emplace_back(*e);
@@ -61,21 +69,30 @@ Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
   std::vector<char*> argv = pointers(argv_strings);
   std::vector<char*> envp = pointers(env);
 
-  Spawned spawned{-1, dir.file("stdout.txt"), dir.file("stderr.txt")};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, spawned.out_file.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, spawned.err_file.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int rc =
-      posix_spawn(&spawned.pid, KOTREL_CLI_EXE, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    ADD_FAILURE() << "cannot start " << KOTREL_CLI_EXE << ": " << std::strerror(rc);
-    spawned.pid = -1;
+  Spawned spawned{-1, how.stdout_path.empty() ? dir.file("stdout.txt") : how.stdout_path,
+                  dir.file("stderr.txt")};
+  // Opened before the fork: the child may only make async-signal-safe calls.
+  const int out_fd =
+      ::open(spawned.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int err_fd = how.stderr_fd >= 0 ? how.stderr_fd
+                                        : ::open(spawned.err_file.c_str(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int in_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  spawned.pid = fork();
+  if (spawned.pid == 0) {
+    dup2(in_fd, STDIN_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    const rlimit limit{how.file_size_limit, how.file_size_limit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    execve(KOTREL_CLI_EXE, argv.data(), envp.data());
+    _exit(127);
   }
+  ::close(out_fd);
+  ::close(in_fd);
+  if (how.stderr_fd < 0) ::close(err_fd);
+  if (spawned.pid < 0)
+    ADD_FAILURE() << "cannot start " << KOTREL_CLI_EXE << ": " << std::strerror(errno);
   return spawned;
 }
 
@@ -97,8 +114,8 @@ Result wait_for(const TempDir& dir, const Spawned& spawned,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.out = dir.read(spawned.out_file);
-  result.err = dir.read(spawned.err_file);
+  result.out = spawned.out_file.rfind("/dev/", 0) == 0 ? "" : dir.read(spawned.out_file);
+  result.err = std::filesystem::exists(spawned.err_file) ? dir.read(spawned.err_file) : "";
   return result;
 }
 
@@ -195,6 +212,55 @@ TEST(CliEndToEnd, AnInterruptStopsTheJobCleanly) {
       EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".tmp")))
           << "temporary file left";
   }
+}
+
+// Failed writes end in a message and a clean state, never in a killed process: a file-size limit
+// (SIGXFSZ) on the output, a full standard output, and a log stream that nobody reads any more.
+TEST(CliEndToEnd, FailedWritesAreReportedNotFatal) {
+  TempDir dir;
+  FakeServer server;
+  std::string input;
+  for (int i = 1; i <= 30; ++i)
+    input += cue(i % 10, "A subtitle line of some length, number " + std::to_string(i)) + "\n";
+  const std::string in = dir.write("movie.srt", input);
+  const std::string out = dir.write("movie_vi.srt", "previous\n");
+  auto temporary_files = [&] {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      n += entry.path().filename().string().find(".tmp") != std::string::npos;
+    return n;
+  };
+
+  // ulimit -f: the write fails with "File too large"; the old file and no temporary remain.
+  Result r = wait_for(
+      dir, spawn_executable(dir, server.base_url(), {"--pause-ms", "0", "-q", "-o", out, in},
+                            Surroundings{.file_size_limit = 2048}));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("File too large"));
+  EXPECT_EQ(dir.read(out), "previous\n");
+  EXPECT_EQ(temporary_files(), 0);
+
+  // A full standard output: the file is written, but the run reports that its result was lost.
+  r = wait_for(dir,
+               spawn_executable(dir, server.base_url(), {"--pause-ms", "0", "-q", "-o", out, in},
+                                Surroundings{.stdout_path = "/dev/full"}));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("kotrel-srt-translate: could not write to standard output"));
+  EXPECT_THAT(dir.read(out), HasSubstr("A SUBTITLE LINE"));
+
+  // Standard error closed by its reader (`2>&1 | head -3`): the job goes on and writes its file.
+  std::filesystem::remove(out);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  const Spawned spawned =
+      spawn_executable(dir, server.base_url(), {"--pause-ms", "0", "-o", out, in},
+                       Surroundings{.stderr_fd = pipe_fds[1]});
+  ::close(pipe_fds[1]);
+  ::close(pipe_fds[0]);
+  r = wait_for(dir, spawned);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, out + "\n");
+  EXPECT_THAT(dir.read(out), HasSubstr("A SUBTITLE LINE"));
 }
 
 }  // namespace

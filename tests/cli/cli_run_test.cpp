@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli.hpp"
+#include "cli/terminal_text.hpp"
 #include "engine/target_languages.hpp"
 #include "support/encoded_text.hpp"
 #include "support/fake_client.hpp"
@@ -248,7 +249,7 @@ class CliQuiet : public CliRun {
 };
 
 TEST_F(CliQuiet, QuietWithoutATerminalDropsOnlyTheBlockLines) {
-  EXPECT_EQ(run({"-q", in}), EXIT_ALL_WRITTEN);
+  EXPECT_EQ(run({"-q", in}), EXIT_SOME_UNTRANSLATED);
   const std::string log = err.str();
   EXPECT_THAT(log, HasSubstr("Processing total: 21 subtitle blocks...\nBatch translate warning ("));
   EXPECT_THAT(log, HasSubstr("DONE! Saved subtitle at: "));
@@ -257,14 +258,14 @@ TEST_F(CliQuiet, QuietWithoutATerminalDropsOnlyTheBlockLines) {
 }
 
 TEST_F(CliQuiet, TerminalWithoutQuietKeepsTheBlockLinesAndDrawsNoBar) {
-  EXPECT_EQ(run({in}, terminal), EXIT_ALL_WRITTEN);
+  EXPECT_EQ(run({in}, terminal), EXIT_SOME_UNTRANSLATED);
   EXPECT_THAT(err.str(), HasSubstr("[20/21] Line 20 -> vi:Line 20\nBatch translate warning ("));
   EXPECT_THAT(err.str(), HasSubstr("[21/21] Last -> Last\n"));
   EXPECT_THAT(err.str(), Not(HasSubstr("\r")));
 }
 
 TEST_F(CliQuiet, QuietOnATerminalShowsABarThatMakesWayForOtherLines) {
-  EXPECT_EQ(run({"-q", in}, terminal), EXIT_ALL_WRITTEN);
+  EXPECT_EQ(run({"-q", in}, terminal), EXIT_SOME_UNTRANSLATED);
   const std::string log = err.str();
   EXPECT_THAT(log, Not(HasSubstr("] Line 1 -> ")));
   const std::string bar20 = "[" + std::string(28, '#') + "..]  95% (20/21) 0:00";
@@ -279,6 +280,66 @@ TEST_F(CliQuiet, QuietOnATerminalShowsABarThatMakesWayForOtherLines) {
   EXPECT_THAT(log, HasSubstr(std::string(60, '-') +
                              "\nDONE! Saved subtitle at: " + dir.file("a_vi.srt") + "\n"));
   EXPECT_THAT(dir.read("a_vi.srt"), StartsWith(cue(1, "vi:Line 1")));
+}
+
+// The exit status says whether every file was written and fully translated.
+TEST_F(CliRun, ExitStatusTellsWrittenUntranslatedAndFailedApart) {
+  dir.write("good.srt", cue(1, "Hello"));
+  dir.write("kept.srt", cue(1, "Hello") + "\n" + cue(2, "Refused"));
+  dir.write("bad.srt", cue(1, "Refused"));
+  provider.script().failing_texts = {"Refused"};
+  struct Row {
+    std::vector<std::string> inputs;
+    int status;
+  };
+  for (const Row& row :
+       {Row{{"good.srt"}, EXIT_ALL_WRITTEN}, Row{{"good.srt", "kept.srt"}, EXIT_SOME_UNTRANSLATED},
+        Row{{"kept.srt", "bad.srt"}, EXIT_JOB_FAILED}}) {
+    std::vector<std::string> args;
+    for (const auto& name : row.inputs) args.push_back(dir.file(name));
+    EXPECT_EQ(run(args), row.status) << err.str();
+  }
+}
+
+// Standard output carries the results: when it cannot be written, the run has failed.
+TEST_F(CliRun, AFailedWriteToStandardOutputFailsTheRun) {
+  const std::string in = dir.write("a.srt", cue(1, "Hello"));
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(run_cli({"--pause-ms", "0", in}, provider, out, err), EXIT_JOB_FAILED);
+  EXPECT_THAT(err.str(), HasSubstr("kotrel-srt-translate: could not write to standard output\n"));
+  EXPECT_TRUE(exists("a_vi.srt"));  // the file itself was written
+  out.clear();
+}
+
+// On a terminal, control characters from subtitles, translations and file names are shown as
+// escapes instead of reaching the terminal; into a file or a pipe the log is kept as it is.
+TEST_F(CliRun, ControlCharactersAreEscapedOnATerminalOnly) {
+  const std::string nasty =
+      "\x1B]0;owned\x07 \xC2\x9B"
+      "2J red\x7F";
+  const std::string in = dir.write("a\x1B[31m.srt", cue(1, nasty));
+  const CliContext terminal{.err_is_terminal = true};
+  EXPECT_EQ(run({"-o", dir.file("out.srt"), in}, terminal), EXIT_ALL_WRITTEN);
+  EXPECT_THAT(err.str(), HasSubstr("[1/1] \\x1B]0;owned\\x07 \\u009B2J red\\x7F -> vi:\\x1B]0;"));
+  EXPECT_THAT(err.str(), HasSubstr("Input : " + dir.path().string() + "/a\\x1B[31m.srt\n"));
+  EXPECT_EQ(err.str().find('\x1B'), std::string::npos);
+  EXPECT_EQ(dir.read("out.srt"), cue(1, "vi:" + nasty));  // the file keeps the text
+
+  EXPECT_EQ(run({"-o", dir.file("out.srt"), in}), EXIT_ALL_WRITTEN);
+  EXPECT_THAT(err.str(), HasSubstr("[1/1] " + nasty + " -> vi:" + nasty));
+}
+
+TEST(TerminalText, PathsWithControlCharactersArePrintedQuoted) {
+  EXPECT_EQ(printable_path("/subs/movie_vi.srt"), "/subs/movie_vi.srt");
+  EXPECT_EQ(printable_path("/subs/tab\there.srt"), "/subs/tab\there.srt");
+  EXPECT_EQ(printable_path("/subs/two\nlines \"q\" \\.srt"),
+            "\"/subs/two\\nlines \\\"q\\\" \\\\.srt\"");
+  EXPECT_EQ(printable_path("a\x1B\xC2\x85\xC2\xA0"
+                           "b"),
+            "\"a\\x1B\\u0085\xC2\xA0"
+            "b\"");
+  EXPECT_EQ(escape_controls("Vi\xE1\xBB\x87t \xC2\xA0 ok\tand\n"),
+            "Vi\xE1\xBB\x87t \xC2\xA0 ok\tand\n");
 }
 
 }  // namespace

@@ -151,6 +151,73 @@ TEST_F(SrtJobTest, FailedBatchFallsBackPerTextAndReportsUntranslatedCues) {
   EXPECT_EQ(reporter.events()[reporter.events().size() - 2], "done:" + out_path);
 }
 
+// An answer is one line of the output: line breaks in it would add lines, or whole cues.
+TEST_F(SrtJobTest, LineBreaksInATranslationBecomeBlanks) {
+  provider.script().translate = [](const std::string&, const std::string& text) {
+    if (text == "A") return std::string("a\nb\r\nc\rd");
+    return std::string("x\n\n999\n00:00:09,000 --> 00:00:10,000\ninjected");
+  };
+  const std::string out = run("1\n" + T1 + "\nA\n\n2\n" + T2 + "\nB\n");
+  EXPECT_EQ(out, "1\n" + T1 + "\na b c d\n\n2\n" + T2 +
+                     "\nx  999 00:00:09,000 --> 00:00:10,000 injected\n");
+  EXPECT_EQ(reporter.logs()[2], "[2/2] B -> x  999 00:00:09,000 --> 00:00:10,000 injected");
+}
+
+// An empty answer for a text is no translation: the text is kept and counted, and a job whose
+// every answer is empty fails instead of writing an emptied file.
+TEST_F(SrtJobTest, EmptyTranslationCountsAsUntranslated) {
+  provider.script().translate = [](const std::string&, const std::string& text) {
+    return text == "Kept" ? std::string() : "vi:" + text;
+  };
+  std::string out = run("1\n" + T1 + "\nKept\n\n2\n" + T2 + "\nB\n");
+  EXPECT_EQ(out, "1\n" + T1 + "\nKept\n\n2\n" + T2 + "\nvi:B\n");
+  EXPECT_THAT(reporter.logs(), ::testing::Contains("Warning: 1 of 2 subtitle blocks could not be "
+                                                   "translated and were kept in the original "
+                                                   "language."));
+
+  provider.script().translate = [](const std::string&, const std::string&) {
+    return std::string();
+  };
+  RecordingReporter second;
+  const std::string none = dir.file("none.srt");
+  run_task(in_path, none, "vi", {}, second, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  EXPECT_FALSE(std::filesystem::exists(none));
+  EXPECT_EQ(second.events()[second.events().size() - 2],
+            "error:No subtitle text could be translated. Last error: the service returned an empty "
+            "translation");
+}
+
+// A batch that a client answers without the service (from stored translations) is not followed
+// by the pause that paces the service: with an hour's pause the job still ends.
+TEST_F(SrtJobTest, NoPauseAfterABatchThatNeverReachedTheService) {
+  class LocalClient : public TranslationClient {
+   public:
+    LanguageList list_languages() override { return {}; }
+    std::vector<std::string> translate_list(const std::vector<std::string>& texts) override {
+      return texts;
+    }
+    std::string translate_text(const std::string& t) override { return t; }
+    bool last_call_reached_service() const override { return false; }
+  };
+  class LocalProvider : public TranslationClientProvider {
+   public:
+    bool available() const override { return true; }
+    std::unique_ptr<TranslationClient> create_default() const override {
+      return std::make_unique<LocalClient>();
+    }
+    std::unique_ptr<TranslationClient> create(const std::string&, const std::string&,
+                                              std::stop_token) const override {
+      return std::make_unique<LocalClient>();
+    }
+  } local;
+  in_path = dir.write("in.srt", "1\n" + T1 + "\nA\n");
+  out_path = dir.file("out.srt");
+  run_task(in_path, out_path, "vi", {}, reporter, local,
+           JobContext{.batch_pause = std::chrono::hours(1)});
+  EXPECT_EQ(dir.read(out_path), "1\n" + T1 + "\nA\n");
+}
+
 // A client that answers a batch with a single result; one by one it works.
 class ShortAnswerClient : public TranslationClient {
  public:

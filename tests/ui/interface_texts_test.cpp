@@ -33,6 +33,7 @@ const std::vector<std::string> TEXT_KEYS = {"title",
                                             "err_same_file",
                                             "err_no_translator",
                                             "success_msg",
+                                            "success_untranslated",
                                             "err_msg",
                                             "browse_in_title",
                                             "browse_out_title"};
@@ -92,6 +93,11 @@ TEST(InterfaceTexts, SymbolsAndMarksByteForByte) {
                 full_width_mark);
   EXPECT_TRUE(ui_text("China", "err_invalid_output").ends_with(full_width_mark));
   EXPECT_TRUE(ui_text("China", "success_msg").ends_with(full_width_mark));
+  for (const char* language : {"English", "VietNam", "China"}) {
+    const std::string text = ui_text(language, "success_untranslated");
+    EXPECT_NE(text.find("%1"), std::string::npos) << language;  // the count
+    EXPECT_NE(text.find("%2"), std::string::npos) << language;  // of how many
+  }
   EXPECT_EQ(ui_text("China", "err_msg"), "\xE5\x8F\x91\xE7\x94\x9F\xE9\x94\x99\xE8\xAF\xAF:");
   EXPECT_EQ(ui_text("China", "lang_label"),
             "\xF0\x9F\x8C\x90 \xE7\x95\x8C\xE9\x9D\xA2\xE8\xAF\xAD\xE8\xA8\x80:");

@@ -396,6 +396,10 @@ TEST_F(JobControlTest, ALongJobShowsEveryLineInOrderThroughTheChunkedLog) {
   EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "100% (3000/3000)");
   ASSERT_EQ(dialogs->shown.size(), 1u);
   EXPECT_EQ(dialogs->shown[0].kind, "info");
+  // A file with blocks left untranslated is no plain success: the dialog says how many.
+  EXPECT_EQ(dialogs->shown[0].text, ui("English", "success_msg") + "\n\n" + out + "\n\n" +
+                                        "1 of 3000 subtitle blocks could not be translated and "
+                                        "were kept in the original language.");
 }
 
 TEST_F(JobControlTest, ClosingDuringAJobSavesStopsTheJobAndWritesNothing) {
