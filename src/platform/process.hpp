@@ -23,7 +23,7 @@ class Utf8ConsoleOutput {
   Utf8ConsoleOutput& operator=(const Utf8ConsoleOutput&) = delete;
 
  private:
-  unsigned previous_code_page_ = 0;
+  [[maybe_unused]] unsigned previous_code_page_ = 0;  // what Windows had; unused elsewhere
 };
 
 }  // namespace kotrel::platform
