@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing (fonts included), builds the release program and starts its window.
-# Run from anywhere; the program starts in the repository root, where it finds icon/icon.ico.
+# Run from anywhere; an argument is handed on (one .srt file to open, relative to your folder).
 set -euo pipefail
-cd "$(dirname "$0")"
-scripts/install-deps.sh --runtime
-cmake --preset release
-cmake --build --preset release --target kotrel-srt-translator
-exec build/release/src/ui/kotrel-srt-translator
+root="$(cd "$(dirname "$0")" && pwd)"
+(
+  cd "$root"
+  scripts/install-deps.sh --runtime
+  cmake --preset release
+  cmake --build --preset release --target kotrel-srt-translator
+)
+exec "$root/build/release/src/ui/kotrel-srt-translator" "$@"

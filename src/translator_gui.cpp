@@ -1,7 +1,11 @@
 // The window program: decides the translation client's availability, builds the target-language
-// catalogue once, shows the one main window and runs the event loop until it is closed.
+// catalogue once, shows the one main window (with the file it was started with) and runs the
+// event loop until it is closed.
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
+#include <QStringList>
+#include <iostream>
 #include <memory>
 
 #include "engine/target_languages.hpp"
@@ -10,12 +14,19 @@
 #include "settings/settings.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
+#include "ui/start_arguments.hpp"
 
-int main(int /*argc*/, char** argv) {
-  // The program takes no command-line arguments; the toolkit sees only the program name.
+int main(int argc, char** argv) {
+  // The arguments are the program's own (a file to open); the toolkit sees only the program name.
   int qt_argc = 1;
   kotrel::platform::ignore_signals_of_failed_writes();
   QApplication app(qt_argc, argv);
+  // Lets the desktop match the window to the installed desktop entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("kotrel-srt-translator"));
+
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
+  const kotrel::StartArguments start = kotrel::read_start_arguments(arguments);
 
   std::shared_ptr<const kotrel::TranslationClientProvider> provider =
       kotrel::make_default_provider();
@@ -25,6 +36,13 @@ int main(int /*argc*/, char** argv) {
   QPointer<kotrel::SRTTranslatorApp> window = new kotrel::SRTTranslatorApp(
       provider, TARGET_LANGUAGES, std::make_shared<kotrel::QtDialogs>(), kotrel::CONFIG_FILE(),
       kotrel::DEFAULT_BATCH_PAUSE);
+  // Told in the saved interface language, which the window has just read.
+  for (const QString& ignored : start.ignored) {
+    std::cerr << "kotrel-srt-translator: "
+              << kotrel::ignored_argument_message(window->current_lang.get(), ignored).toStdString()
+              << '\n';
+  }
+  if (!start.file.isEmpty()) window->open_input(start.file);
   window->show();
   const int rc = app.exec();
   // Closing saved the settings and stopped a running job (see JobController::stop).

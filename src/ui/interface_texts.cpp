@@ -38,6 +38,7 @@ const LanguageTable LANGUAGES = {
          {"err_msg", "An error occurred:"},
          {"browse_in_title", "Select Input SRT Subtitle File"},
          {"browse_out_title", "Save Output SRT Subtitle File"},
+         {"arg_ignored", "ignored argument \"%1\" (the window opens a single existing file)"},
      }},
     {"VietNam",
      {
@@ -69,6 +70,7 @@ const LanguageTable LANGUAGES = {
          {"err_msg", "Có lỗi xảy ra:"},
          {"browse_in_title", "Chọn file phụ đề SRT"},
          {"browse_out_title", "Lưu file phụ đề SRT"},
+         {"arg_ignored", "bỏ qua tham số \"%1\" (chương trình chỉ mở một file có sẵn)"},
      }},
     {"China",
      {
@@ -97,6 +99,7 @@ const LanguageTable LANGUAGES = {
          {"err_msg", "发生错误:"},
          {"browse_in_title", "选择输入 SRT 字幕文件"},
          {"browse_out_title", "保存输出 SRT 字幕文件"},
+         {"arg_ignored", "已忽略参数 \"%1\" (只能打开单个已存在的文件)"},
      }},
 };
 

@@ -79,6 +79,10 @@ void SRTTranslatorApp::browse_input() {
   if (!path.isEmpty()) input_var.set(path);
 }
 
+void SRTTranslatorApp::open_input(const QString& path) {
+  input_var.set(path);
+}
+
 void SRTTranslatorApp::browse_output() {
   const QString path =
       dialogs_->save_file(this, text("browse_out_title"), SRT_FILE_TYPES, SRT_DEFAULT_SUFFIX);

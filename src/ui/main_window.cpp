@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
@@ -238,6 +237,22 @@ class ThemeStyle : public QProxyStyle {
   QColor tick_;
 };
 
+// The icon compiled into the program, so it shows whatever the working folder and wherever the
+// program is installed. Its sizes go in smallest first: on X11 the window gets the sizes up to the
+// first one past the display's request limit, which 256x256 alone passes (icon.ico lists that
+// size first, so with it no icon showed at all).
+QIcon program_icon() {
+  const QDir sizes(QStringLiteral(":/icon/hicolor"));
+  QList<int> sides;
+  for (const QString& name : sizes.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    sides.append(name.section(u'x', 0, 0).toInt());
+  std::sort(sides.begin(), sides.end());
+  QIcon icon;
+  for (int side : sides)
+    icon.addFile(sizes.filePath(QStringLiteral("%1x%1/kotrel-srt-translator.png").arg(side)));
+  return icon;
+}
+
 }  // namespace
 
 QString button_background(const QPushButton* button) {
@@ -268,16 +283,6 @@ QString shown_text(const QAbstractButton* button) {
   return text;
 }
 
-QString resource_path(const QString& relative_path) {
-  // An installed program finds its data beside the executable; run from a source tree (as
-  // run.sh does) it finds them in the current folder.
-  if (QCoreApplication::instance()) {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(relative_path);
-    if (QFileInfo::exists(beside)) return QDir::toNativeSeparators(beside);
-  }
-  return QDir::toNativeSeparators(QDir(QDir::currentPath()).absoluteFilePath(relative_path));
-}
-
 SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvider> provider,
                                    std::shared_ptr<const TargetCatalogue> target_languages,
                                    std::shared_ptr<Dialogs> dialogs, std::string settings_path,
@@ -293,12 +298,7 @@ SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvid
   resize(820, 720);
   setMinimumSize(720, 580);
 
-  // An icon that is missing or cannot be read leaves the toolkit's default icon.
-  const QString icon_file = resource_path(QStringLiteral("icon/icon.ico"));
-  if (QFileInfo::exists(icon_file)) {
-    const QIcon icon(icon_file);
-    if (!icon.availableSizes().isEmpty()) setWindowIcon(icon);
-  }
+  setWindowIcon(program_icon());
 
   // The palette is assigned by the members' initializers, before any widget exists.
   QPalette window_palette = palette();
@@ -322,6 +322,7 @@ SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvid
   build_ui();
   apply_language();
   attach_job_controller();
+  accept_file_drops();
   // The close request reaches on_close through closeEvent.
 }
 
@@ -416,8 +417,8 @@ void SRTTranslatorApp::build_ui() {
     holder.bind(entry);
     row_layout->addWidget(entry, 1);
     row_layout->addSpacing(12);
-    button = make_button(row, button_name, browse_font, ACCENT_CYAN, BTN_BG, BTN_HOVER,
-                         browse_padding);
+    button =
+        make_button(row, button_name, browse_font, ACCENT_CYAN, BTN_BG, BTN_HOVER, browse_padding);
     connect(button, &QPushButton::clicked, this, [this, browse] { (this->*browse)(); });
     row_layout->addWidget(button);
     add_hover_effect(button, BTN_BG, BTN_HOVER);

@@ -29,10 +29,6 @@ class JobController;
 class TargetCatalogue;
 class TranslationClientProvider;
 
-// The folder holding the program's data files: beside the executable when the file is there (an
-// installed package), otherwise the current folder. Returns that folder joined with the path.
-QString resource_path(const QString& relative_path);
-
 class SRTTranslatorApp : public QMainWindow {
   Q_OBJECT
 
@@ -64,6 +60,9 @@ class SRTTranslatorApp : public QMainWindow {
   // The window's side of a job's outcome reports (run on the GUI thread).
   void show_job_done(const QString& out_file, long long untranslated, long long total);
   void show_job_error(const QString& description);
+  // A file handed to the program (its one start argument, or a drop from the file manager): the
+  // path goes into the input field as if typed there, so the output is suggested; nothing starts.
+  void open_input(const QString& path);
 
   // Palette.
   const QString BG_MAIN = QStringLiteral("#1e1e2e");
@@ -119,11 +118,18 @@ class SRTTranslatorApp : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Dropping a local file anywhere on the window, the path fields included, opens it.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QString text(const char* key) const;
   // Creates the job controller and routes its signals to the operations above.
   void attach_job_controller();
+  // Lets the window and its path fields take files dropped from a file manager.
+  void accept_file_drops();
 
   std::shared_ptr<const TranslationClientProvider> provider_;
   std::shared_ptr<const TargetCatalogue> target_languages_;

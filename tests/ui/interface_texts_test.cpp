@@ -36,7 +36,8 @@ const std::vector<std::string> TEXT_KEYS = {"title",
                                             "success_untranslated",
                                             "err_msg",
                                             "browse_in_title",
-                                            "browse_out_title"};
+                                            "browse_out_title",
+                                            "arg_ignored"};
 
 bool is_nfc(const std::string& text) {
   UErrorCode status = U_ZERO_ERROR;

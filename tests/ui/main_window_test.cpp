@@ -1,10 +1,12 @@
 // The main window: first choices from the settings, the interface language, the value holders'
-// picks, the hover colours, the icon and saving on close.
+// picks, the hover colours, the compiled-in icon and saving on close.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -204,21 +206,30 @@ TEST_F(MainWindowTest, CloseWithAnUnwritableSettingsFolderStillCloses) {
   EXPECT_TRUE(window.isNull());
 }
 
-TEST_F(MainWindowTest, IconIsTakenFromTheCurrentFolderAndABrokenOneIsIgnored) {
+TEST_F(MainWindowTest, TheCompiledInIconShowsWhateverTheWorkingFolder) {
+  // A working folder without the icon, and a broken file where one used to be looked up.
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(q(dir.path().string())));
-  EXPECT_EQ(resource_path("icon/icon.ico"), q(dir.file("icon/icon.ico")));
-
   dir.write("icon/icon.ico", "not an icon");
-  EXPECT_TRUE(make_window().windowIcon().isNull());
-  delete window.data();
-
-  // The icon shipped with the program.
-  const auto shipped = std::filesystem::path(__FILE__).parent_path() / "../../icon/icon.ico";
-  std::filesystem::copy_file(shipped, dir.file("icon/icon.ico"),
-                             std::filesystem::copy_options::overwrite_existing);
-  EXPECT_FALSE(make_window().windowIcon().isNull());
+  const QIcon icon = make_window().windowIcon();
   QDir::setCurrent(before);
+
+  // Every size made from icon/icon.ico, smallest first, pixel for pixel.
+  EXPECT_EQ(icon.availableSizes(),
+            (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+  const auto hicolor = std::filesystem::path(__FILE__).parent_path() / "../../icon/hicolor";
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    // A pixmap keeps premultiplied alpha; the file's pixels are compared in that form.
+    const QImage shown =
+        icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto png =
+        hicolor / (std::to_string(size) + "x" + std::to_string(size)) / "kotrel-srt-translator.png";
+    const QImage expected =
+        QImage(q(png.string())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(shown, expected);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#include "ui/start_arguments.hpp"
+
+#include <QFileInfo>
+
+#include "ui/interface_texts.hpp"
+
+namespace kotrel {
+
+StartArguments read_start_arguments(const QStringList& arguments) {
+  StartArguments start;
+  if (arguments.size() == 1 && QFileInfo(arguments.front()).isFile()) {
+    start.file = arguments.front();
+  } else {
+    start.ignored = arguments;
+  }
+  return start;
+}
+
+QString ignored_argument_message(const QString& language, const QString& argument) {
+  const std::string lang = language.toStdString();
+  return QString::fromStdString(ui_text(effective_language(lang), "arg_ignored")).arg(argument);
+}
+
+}  // namespace kotrel

@@ -1,0 +1,21 @@
+// The window program's command line: a desktop program is started with the file to open, so one
+// argument naming an existing file is opened; every other argument is ignored.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kotrel {
+
+struct StartArguments {
+  QString file;         // the file to open, or empty
+  QStringList ignored;  // the arguments not used, in order
+};
+
+// `arguments` excludes the program name.
+StartArguments read_start_arguments(const QStringList& arguments);
+
+// The line telling that `argument` was ignored, in the interface language `language`.
+QString ignored_argument_message(const QString& language, const QString& argument);
+
+}  // namespace kotrel

@@ -1,0 +1,147 @@
+// Opening a file without the file dialog: the window program's one start argument, and files
+// dropped from a file manager on the window or its fields.
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+
+#include "ui/file_drop.hpp"
+#include "ui/start_arguments.hpp"
+#include "window_fixture.hpp"
+
+namespace kotrel::test {
+namespace {
+
+using OpenFileTest = WindowTest;
+
+TEST_F(OpenFileTest, StartArguments) {
+  const QString file = q(write_srt("movie.srt", 1));
+  const QString folder = q(dir.path().string());
+  const QString missing = q(dir.file("missing.srt"));
+  struct Case {
+    QStringList arguments;
+    QString file;
+    QStringList ignored;
+  };
+  const Case cases[] = {
+      {{}, {}, {}},
+      {{file}, file, {}},
+      {{missing}, {}, {missing}},
+      {{folder}, {}, {folder}},
+      {{file, file}, {}, {file, file}},
+      {{QStringLiteral("--help")}, {}, {QStringLiteral("--help")}},
+      {{QStringLiteral("-platform"), QStringLiteral("xcb")},
+       {},
+       {QStringLiteral("-platform"), QStringLiteral("xcb")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    const StartArguments start = read_start_arguments(c.arguments);
+    EXPECT_EQ(start.file, c.file);
+    EXPECT_EQ(start.ignored, c.ignored);
+  }
+}
+
+TEST_F(OpenFileTest, TheIgnoredArgumentIsNamedInTheInterfaceLanguage) {
+  EXPECT_EQ(ignored_argument_message("English", "-x"),
+            R"(ignored argument "-x" (the window opens a single existing file))");
+  EXPECT_EQ(ignored_argument_message("VietNam", "-x"), ui("VietNam", "arg_ignored").arg("-x"));
+  EXPECT_EQ(ignored_argument_message("China", "-x"), ui("China", "arg_ignored").arg("-x"));
+  EXPECT_EQ(ignored_argument_message("Klingon", "%2 %1"),
+            R"(ignored argument "%2 %1" (the window opens a single existing file))");
+}
+
+TEST_F(OpenFileTest, AnOpenedFileIsAsIfTypedAndStartsNothing) {
+  const std::string input = write_srt("movie_en.srt", 2);
+  make_window().open_input(q(input));
+  pump();
+  EXPECT_EQ(find<QLineEdit>("entry_input")->text(), q(input));
+  EXPECT_EQ(w().input_var.get(), q(input));
+  EXPECT_EQ(find<QLineEdit>("entry_output")->text(), q(dir.file("movie_vi.srt")));
+  EXPECT_TRUE(find<QPushButton>("btn_start")->isEnabled());
+  EXPECT_TRUE(job_thread().isNull());
+  EXPECT_TRUE(log_lines().isEmpty());
+  EXPECT_TRUE(dialogs->shown.empty());
+}
+
+// Drags `data` over `target` and drops it there; returns whether the drag and the drop were taken.
+std::pair<bool, bool> drag_and_drop(QWidget* target, const QMimeData& data) {
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  enter.ignore();
+  QCoreApplication::sendEvent(target, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  drop.ignore();
+  QCoreApplication::sendEvent(target, &drop);
+  pump();
+  return {enter.isAccepted(), drop.isAccepted()};
+}
+
+QMimeData* urls(const QList<QUrl>& list) {
+  auto* data = new QMimeData;
+  data->setUrls(list);
+  return data;
+}
+
+TEST_F(OpenFileTest, AFileDroppedOnTheWindowOrAFieldOpensIt) {
+  const std::string input = write_srt("ep01.srt", 1);
+  make_window();
+  const std::unique_ptr<QMimeData> data(urls({QUrl::fromLocalFile(q(input))}));
+  QWidget* targets[] = {&w(), find<QLineEdit>("entry_input"), find<QLineEdit>("entry_output"),
+                        find<QPlainTextEdit>("log_box")->viewport(),
+                        find<QPushButton>("btn_start")};
+  for (QWidget* target : targets) {
+    SCOPED_TRACE(target->objectName().toStdString());
+    w().input_var.set(QString());
+    w().output_var.set(QString());
+    EXPECT_EQ(drag_and_drop(target, *data), std::make_pair(true, true));
+    EXPECT_EQ(find<QLineEdit>("entry_input")->text(), q(input));
+    EXPECT_EQ(find<QLineEdit>("entry_output")->text(), q(dir.file("ep01_vi.srt")));
+  }
+  EXPECT_TRUE(job_thread().isNull());
+  EXPECT_TRUE(dialogs->shown.empty());
+}
+
+TEST_F(OpenFileTest, OfSeveralDroppedItemsTheFirstFileIsOpened) {
+  const std::string first = write_srt("first.srt", 1);
+  const std::string second = write_srt("second.srt", 1);
+  const std::unique_ptr<QMimeData> data(
+      urls({QUrl("https://example.com/a.srt"), QUrl::fromLocalFile(q(dir.path().string())),
+            QUrl::fromLocalFile(q(dir.file("missing.srt"))), QUrl::fromLocalFile(q(first)),
+            QUrl::fromLocalFile(q(second))}));
+  EXPECT_EQ(dropped_file(data.get()), q(first));
+  make_window();
+  EXPECT_EQ(drag_and_drop(&w(), *data), std::make_pair(true, true));
+  EXPECT_EQ(w().input_var.get(), q(first));
+}
+
+TEST_F(OpenFileTest, DropsWithoutAFileAreRefusedAndTextStillDropsIntoAField) {
+  make_window();
+  type_into(find<QLineEdit>("entry_input"), "typed.srt");
+  std::unique_ptr<QMimeData> refused[] = {
+      std::unique_ptr<QMimeData>(urls({QUrl("https://example.com/a.srt")})),
+      std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile(q(dir.path().string()))})),
+      std::unique_ptr<QMimeData>(urls({QUrl::fromLocalFile(q(dir.file("missing.srt")))})),
+      std::unique_ptr<QMimeData>(new QMimeData),
+  };
+  for (const auto& data : refused) {
+    SCOPED_TRACE(data->urls().isEmpty() ? "no urls"
+                                        : data->urls().front().toString().toStdString());
+    EXPECT_EQ(drag_and_drop(&w(), *data), std::make_pair(false, false));
+    EXPECT_EQ(w().input_var.get(), "typed.srt");
+  }
+
+  // Dragged text is the field's own business, as before.
+  QMimeData text;
+  text.setText(QStringLiteral("dropped"));
+  EXPECT_FALSE(drag_and_drop(&w(), text).second);
+  EXPECT_TRUE(drag_and_drop(find<QLineEdit>("entry_input"), text).second);
+  EXPECT_TRUE(w().input_var.get().contains("dropped")) << w().input_var.get().toStdString();
+}
+
+}  // namespace
+}  // namespace kotrel::test
