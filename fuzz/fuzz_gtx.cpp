@@ -1,5 +1,6 @@
-// The keyless endpoint's answer parsers and the long-text splitter: on any bytes they give a
-// value or a clean TranslationError, never a crash; split pieces always rebuild the text.
+// The keyless endpoint's answer parsers, the decoding of character references and the long-text
+// splitter: on any bytes they give a value or a clean TranslationError, never a crash; split
+// pieces always rebuild the text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const TranslationError&) {
   }
   (void)fill_empty_slots(body);
+
+  // Decoding only ever shortens an answer, and leaves one without '&' as it was.
+  const std::string source = body.substr(0, body.size() / 2);
+  const std::string answer = body.substr(body.size() / 2);
+  const std::string decoded = decode_character_references(answer, source);
+  if (decoded.size() > answer.size()) std::abort();
+  if (answer.find('&') == std::string::npos && decoded != answer) std::abort();
 
   if (is_valid_utf8(body)) {
     const std::size_t max_chars = 1 + data[0] % 40;

@@ -142,6 +142,8 @@ def main():
     env = dict(os.environ)
     env["KOTREL_TRANSLATE_ENDPOINT"] = "http://127.0.0.1:%d" % server.server_address[1]
     env.pop("KOTREL_GOOGLE_API_KEY", None)
+    # Both builds ask the service for every text: a translation memory would answer the second.
+    env["KOTREL_CACHE"] = "off"
 
     base = args.keep or tempfile.mkdtemp(prefix="kotrel-compare-")
     dirs = {}

@@ -1,11 +1,13 @@
 // kotrel-srt-translate: translates SRT files from the command line with the window's engine.
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli.hpp"
 #include "engine/translation_client.hpp"
+#include "memory/memory_client.hpp"
 #include "platform/interrupts.hpp"
 #include "platform/process.hpp"
 
@@ -16,8 +18,11 @@ int main(int argc, char** argv) {
     kotrel::platform::InterruptWatcher interrupts;
     const kotrel::platform::Utf8ConsoleOutput utf8_console;
     const std::vector<std::string> args = kotrel::platform::command_line_arguments(argc, argv);
-    auto provider = kotrel::make_default_provider();
+    std::shared_ptr<const kotrel::TranslationClientProvider> provider =
+        kotrel::make_default_provider();
     kotrel::cli::CliContext context;
+    context.memory_provider = kotrel::memory::with_translation_memory(
+        provider, kotrel::memory::memory_location_from_environment());
     context.err_is_terminal = kotrel::platform::standard_error_is_terminal();
     context.stop = interrupts.token();
     const int status = kotrel::cli::run_cli(args, *provider, std::cout, std::cerr, context);

@@ -10,6 +10,7 @@
 
 #include "engine/target_languages.hpp"
 #include "engine/translation_client.hpp"
+#include "memory/memory_client.hpp"
 #include "platform/interrupts.hpp"
 #include "settings/settings.hpp"
 #include "ui/dialogs.hpp"
@@ -28,8 +29,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
   const kotrel::StartArguments start = kotrel::read_start_arguments(arguments);
 
+  // Jobs answer from the translation memory what was translated before (see memory/).
   std::shared_ptr<const kotrel::TranslationClientProvider> provider =
-      kotrel::make_default_provider();
+      kotrel::memory::with_translation_memory(kotrel::make_default_provider(),
+                                              kotrel::memory::memory_location_from_environment());
   const auto TARGET_LANGUAGES =
       std::make_shared<const kotrel::TargetCatalogue>(kotrel::get_all_target_languages(*provider));
 

@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "cli/progress_bar.hpp"
+#include "cli/service_check.hpp"
 #include "cli/terminal_text.hpp"
+#include "engine/cancellation.hpp"
 #include "engine/output_name.hpp"
 #include "engine/target_languages.hpp"
 #include "engine/text_decoding.hpp"
@@ -34,7 +36,9 @@ enum class Opt {
   clean,
   encoding,
   pause,
+  no_cache,
   list,
+  check,
   quiet,
   help,
   version
@@ -56,10 +60,12 @@ constexpr OptionSpec OPTIONS[] = {
     {Opt::clean, '\0', "clean", false},
     {Opt::encoding, '\0', "encoding", true},
     {Opt::pause, '\0', "pause-ms", true},
+    {Opt::no_cache, '\0', "no-cache", false},
     {Opt::list, '\0', "list-languages", false},
     {Opt::quiet, 'q', "quiet", false},
     {Opt::help, 'h', "help", false},
     {Opt::version, '\0', "version", false},
+    {Opt::check, '\0', "check-service", false},
 };
 
 const OptionSpec* find_long(std::string_view name) {
@@ -115,8 +121,14 @@ void apply_option(CliOptions& options, const OptionSpec& definition, const std::
     case Opt::pause:
       options.pause = parse_pause(value);
       break;
+    case Opt::no_cache:
+      options.no_cache = true;
+      break;
     case Opt::list:
       options.list_languages = true;
+      break;
+    case Opt::check:
+      options.check_service = true;
       break;
     case Opt::quiet:
       options.quiet = true;
@@ -336,7 +348,9 @@ CliOptions parse_args(const std::vector<std::string>& args) {
   }
 
   if (options.output && options.output->empty()) throw UsageError("the output path is empty");
-  if (!options.help && !options.version && !options.list_languages) {
+  if (options.check_service && !options.inputs.empty() && !options.help && !options.version)
+    throw UsageError("--check-service takes no input files");
+  if (!options.help && !options.version && !options.list_languages && !options.check_service) {
     if (options.inputs.empty()) throw UsageError("no input file given");
     if (options.output && options.inputs.size() > 1)
       throw UsageError("-o/--output needs a single input file (" +
@@ -420,7 +434,11 @@ Options:
                        UTF-8, UTF-16/32 with a byte-order mark, or a detected legacy code page.
                        --encoding utf-8 accepts UTF-8 only
       --pause-ms N     pause after each batch of 20 cues, in milliseconds (default 300)
+      --no-cache       neither use nor add to the translation memory: send every text to
+                       the service (KOTREL_CACHE=off does the same for every run)
       --list-languages print the target languages (label, code, suffix; tab-separated) and exit
+      --check-service  send one text and a batch of two to the translation service, show what
+                       came back (URL, HTTP status, time, answer) and exit: 0 when both work
   -q, --quiet          no per-block lines; on a terminal, a progress bar instead
   -h, --help           show this help and exit
       --version        show the version and exit
@@ -436,7 +454,14 @@ Exit status:
   3    every file was written, but some blocks were kept in the original language (the log's
        "Warning: N of T subtitle blocks ..." line says how many)
   130  interrupted (Ctrl-C); 143 stopped by SIGTERM
-Environment: KOTREL_GOOGLE_API_KEY (use the keyed API), KOTREL_TRANSLATE_ENDPOINT (other server).
+Translations are remembered (source and translated text, with times; no file names) in
+translations.sqlite3 in $XDG_CACHE_HOME/kotrel-srt-translator (default ~/.cache/...; on Windows
+%LOCALAPPDATA%\KotrelSRTTranslator): a text that the same service translated into the same
+language before is not sent again, so a run repeated with other options sends nothing and an
+interrupted run, started again, sends only what is left. Delete that folder to forget them all.
+Environment: KOTREL_GOOGLE_API_KEY (use the keyed API), KOTREL_TRANSLATE_ENDPOINT (other server),
+KOTREL_CACHE_DIR (folder of the translation memory), KOTREL_CACHE=off (no translation memory).
+When translations fail, run kotrel-srt-translate --check-service and include its output in a report.
 )USAGE";
 }
 
@@ -478,6 +503,23 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     out << PROGRAM_NAME << ' ' << KOTREL_VERSION << '\n';
     return result_written(EXIT_ALL_WRITTEN);
   }
+  if (options.check_service) {
+    // A code is sent as given, so the check makes no request for the language list first.
+    std::string target = options.target;
+    if (!looks_like_service_code(target)) {
+      try {
+        target = resolve_target(get_all_target_languages(provider), target).code;
+      } catch (const UsageError& e) {
+        return usage_failure({e.what()});
+      }
+    }
+    try {
+      return result_written(check_configured_service(target, out, context.stop));
+    } catch (const Cancelled&) {
+      err << PROGRAM_NAME << ": interrupted\n" << std::flush;
+      return EXIT_INTERRUPTED;
+    }
+  }
 
   // Built as the window builds it, so labels, codes and suffixes agree between the two.
   const TargetCatalogue catalogue = get_all_target_languages(provider);
@@ -506,6 +548,9 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     err << PROGRAM_NAME << ": warning: " << in_quotes(target.code)
         << " is not in the target-language list; passing it to the translation service as given\n";
 
+  const TranslationClientProvider& job_provider =
+      context.memory_provider && !options.no_cache ? *context.memory_provider : provider;
+
   std::unique_ptr<ProgressBar> bar;
   if (options.quiet && context.err_is_terminal)
     bar = std::make_unique<ProgressBar>(raw_err, context.clock);
@@ -523,7 +568,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     format_header_lines(job.input, job.output, target.label, target.code,
                         [&](const std::string& line) { err << line << '\n'; });
     reporter.begin();
-    run_task(job.input, job.output, target.code, options.rules, reporter, provider,
+    run_task(job.input, job.output, target.code, options.rules, reporter, job_provider,
              JobContext{options.pause, context.stop});
     if (reporter.cancelled()) {
       err << PROGRAM_NAME << ": interrupted; " << in_quotes(job.output) << " was not written\n"

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -47,7 +48,9 @@ struct CliOptions {
   JobOptions rules;
   std::chrono::milliseconds pause = DEFAULT_BATCH_PAUSE;
   bool quiet = false;
+  bool no_cache = false;
   bool list_languages = false;
+  bool check_service = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> inputs;
@@ -90,6 +93,9 @@ struct CliContext {
   std::function<std::chrono::steady_clock::time_point()> clock{};
   // Requested when the user interrupts the command; the running job stops, nothing is written.
   std::stop_token stop{};
+  // The provider with a translation memory around it, which the jobs use unless --no-cache is
+  // given; empty: the jobs use the provider as given. Languages are always asked of the latter.
+  std::shared_ptr<const TranslationClientProvider> memory_provider{};
 };
 
 // Runs the whole command: results (written paths, catalogue, help) on `out`, the jobs' log and

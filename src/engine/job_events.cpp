@@ -55,6 +55,25 @@ std::string fallback_line(const job_event::BatchFallback& e) {
   return "Batch translate warning (" + e.reason + "), falling back to line-by-line...";
 }
 
+std::string not_retried_line(const job_event::BatchNotRetried& e) {
+  return "Batch translate warning (" + e.reason +
+         "), not retried line by line: the service did not answer in time.";
+}
+
+std::string service_stopped_line(const job_event::ServiceStopped& e) {
+  return "Stopped sending to the translation service after " + std::to_string(e.failures) +
+         " failed calls in a row; the remaining subtitle blocks keep their original text. Last "
+         "error: " +
+         e.last_error;
+}
+
+std::string pacing_line(const job_event::PacingSlowed& e) {
+  return "The translation service is limiting requests (HTTP 429): pausing " +
+         std::to_string(e.pause.count()) +
+         " ms after each batch from now on, doubling after each further limit up to " +
+         std::to_string(e.max_pause.count()) + " ms.";
+}
+
 std::string untranslated_line(const job_event::Untranslated& e) {
   return "Warning: " + std::to_string(e.count) + " of " + std::to_string(e.total) +
          " subtitle blocks could not be translated and were kept in the original language.";

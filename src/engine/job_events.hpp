@@ -2,6 +2,7 @@
 // the command line both make from them.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -29,9 +30,30 @@ struct CueDone {
   std::string source;
   std::string final_text;
 };
+// The translation client says something about its own state (its store of earlier translations
+// was set aside or is not used); `line` is shown as it is.
+struct ClientNotice {
+  std::string line;
+};
 // A batch call failed; its texts are sent one at a time instead.
 struct BatchFallback {
   std::string reason;
+};
+// A batch call got no answer in time; its texts are not sent one at a time, since each would wait
+// as long, and keep their original text.
+struct BatchNotRetried {
+  std::string reason;
+};
+// The service failed `failures` calls in a row in a way that says it is down or refusing us:
+// nothing more is sent, and the remaining blocks keep their original text.
+struct ServiceStopped {
+  int failures = 0;
+  std::string last_error;
+};
+// The service said "too many requests": the pause after each batch is now `pause`.
+struct PacingSlowed {
+  std::chrono::milliseconds pause{0};
+  std::chrono::milliseconds max_pause{0};
 };
 // Blocks of two or more lines whose second line is no timing line were written with their first
 // two lines unchanged: `first` holds the first of their numbers (1-based), `count` all of them.
@@ -63,8 +85,10 @@ struct Finished {};
 // CueDone events, then exactly one of Done, Failed and Cancelled, then Finished.
 using JobEvent =
     std::variant<job_event::InputDecoded, job_event::Started, job_event::CueDone,
-                 job_event::BatchFallback, job_event::IrregularBlocks, job_event::Untranslated,
-                 job_event::Done, job_event::Failed, job_event::Cancelled, job_event::Finished>;
+                 job_event::ClientNotice, job_event::BatchFallback, job_event::IrregularBlocks,
+                 job_event::Untranslated, job_event::Done, job_event::Failed, job_event::Cancelled,
+                 job_event::Finished, job_event::BatchNotRetried, job_event::ServiceStopped,
+                 job_event::PacingSlowed>;
 
 // How many irregular blocks the warning names before "and N more".
 inline constexpr std::size_t IRREGULAR_BLOCKS_NAMED = 10;
@@ -93,6 +117,9 @@ std::string decoded_line(const job_event::InputDecoded& e);
 std::string irregular_line(const job_event::IrregularBlocks& e);
 std::string started_line(const job_event::Started& e);
 std::string fallback_line(const job_event::BatchFallback& e);
+std::string not_retried_line(const job_event::BatchNotRetried& e);
+std::string service_stopped_line(const job_event::ServiceStopped& e);
+std::string pacing_line(const job_event::PacingSlowed& e);
 std::string untranslated_line(const job_event::Untranslated& e);
 std::string done_line(const job_event::Done& e);
 std::string cancelled_line();
@@ -106,6 +133,14 @@ void format_log_lines(const JobEvent& event, Emit&& emit_line) {
     emit_line(detail::started_line(*e));
   } else if (const auto* e = std::get_if<job_event::BatchFallback>(&event)) {
     emit_line(detail::fallback_line(*e));
+  } else if (const auto* e = std::get_if<job_event::BatchNotRetried>(&event)) {
+    emit_line(detail::not_retried_line(*e));
+  } else if (const auto* e = std::get_if<job_event::ServiceStopped>(&event)) {
+    emit_line(detail::service_stopped_line(*e));
+  } else if (const auto* e = std::get_if<job_event::PacingSlowed>(&event)) {
+    emit_line(detail::pacing_line(*e));
+  } else if (const auto* e = std::get_if<job_event::ClientNotice>(&event)) {
+    emit_line(e->line);
   } else if (const auto* e = std::get_if<job_event::InputDecoded>(&event)) {
     emit_line(detail::decoded_line(*e));
   } else if (const auto* e = std::get_if<job_event::IrregularBlocks>(&event)) {

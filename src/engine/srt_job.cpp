@@ -2,9 +2,11 @@
 
 #include <exception>
 
+#include "engine/batch_pacing.hpp"
 #include "engine/cancellation.hpp"
 #include "engine/file_io.hpp"
 #include "engine/format_tags.hpp"
+#include "engine/service_breaker.hpp"
 #include "engine/srt_reader.hpp"
 #include "engine/srt_writer.hpp"
 #include "engine/translation_client.hpp"
@@ -26,6 +28,23 @@ struct BatchResult {
   std::string last_error;
   bool reached_service = false;  // some call of the batch went to the service
 };
+
+// Keeps the texts from `from` on in their original language.
+void keep_untranslated(BatchResult& result, const std::vector<std::string>& texts,
+                       std::size_t from) {
+  result.texts.resize(from);
+  for (std::size_t i = from; i < texts.size(); ++i) {
+    result.texts.push_back(texts[i]);
+    if (!texts[i].empty()) ++result.failed;
+  }
+}
+
+// Counts a failed call against the service; reports it when the service is given up.
+void count_failure(ServiceBreaker& breaker, FailureKind kind, const std::string& description,
+                   JobReporter& reporter) {
+  if (breaker.record_failure(kind, description))
+    reporter.report(job_event::ServiceStopped{breaker.failures_in_a_row(), description});
+}
 
 // A cue's text is one line: a translation that comes back with line breaks would otherwise add
 // lines, or whole cues, to the output.
@@ -59,14 +78,21 @@ void take_translation(BatchResult& result, const std::string& text, std::string 
 }
 
 BatchResult translate_batch(TranslationClient& client, const std::vector<std::string>& texts,
-                            JobReporter& reporter) {
+                            JobReporter& reporter, ServiceBreaker& breaker) {
   BatchResult result;
+  if (breaker.tripped()) {
+    keep_untranslated(result, texts, 0);
+    return result;
+  }
   std::string batch_error;
+  FailureKind kind = FailureKind::other;
   try {
     std::vector<std::string> answers = client.translate_list(texts);
     result.reached_service = client.last_call_reached_service();
     // A short answer would silently drop cues from the output; treat it as a failed batch.
     if (answers.size() == texts.size()) {
+      // An answer from a store of earlier translations says nothing about the service.
+      if (result.reached_service) breaker.record_success();
       result.texts.reserve(texts.size());
       for (std::size_t i = 0; i < texts.size(); ++i)
         take_translation(result, texts[i], std::move(answers[i]));
@@ -76,22 +102,44 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
                   std::to_string(texts.size()) + " texts";
   } catch (const Cancelled&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const TranslationError& e) {
     result.reached_service = true;  // a failed call is taken to have tried the service
     batch_error = e.what();
+    kind = e.kind();
+  } catch (const std::exception& e) {
+    result.reached_service = true;
+    batch_error = e.what();
+  }
+
+  count_failure(breaker, kind, batch_error, reporter);
+  // One call per text only helps when the batch failed for something in its texts; after a
+  // timeout each of them would wait as long, and a service given up is not called again.
+  if (breaker.tripped() || kind == FailureKind::timed_out) {
+    if (!breaker.tripped()) reporter.report(job_event::BatchNotRetried{batch_error});
+    keep_untranslated(result, texts, 0);
+    result.last_error = batch_error;
+    return result;
   }
 
   reporter.report(job_event::BatchFallback{batch_error});
   result.texts.clear();
   result.texts.reserve(texts.size());
-  for (const auto& text : texts) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
     if (text.empty()) {
       result.texts.emplace_back();
       continue;
     }
+    if (breaker.tripped()) {
+      keep_untranslated(result, texts, i);
+      break;
+    }
     try {
       std::string translation = client.translate_text(text);
-      result.reached_service = result.reached_service || client.last_call_reached_service();
+      if (client.last_call_reached_service()) {
+        result.reached_service = true;
+        breaker.record_success();
+      }
       take_translation(result, text, std::move(translation));
     } catch (const Cancelled&) {
       throw;
@@ -100,9 +148,17 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
       result.texts.push_back(text);
       ++result.failed;
       result.last_error = e.what();
+      const auto* error = dynamic_cast<const TranslationError*>(&e);
+      count_failure(breaker, error ? error->kind() : FailureKind::other, e.what(), reporter);
     }
   }
   return result;
+}
+
+// Passes on what the client has to say about itself, before the blocks it concerns.
+void report_client_notices(TranslationClient& client, JobReporter& reporter) {
+  for (auto& line : client.take_notices())
+    reporter.report(job_event::ClientNotice{std::move(line)});
 }
 
 // read -> translate in batches -> rules -> write. Throws on failure and on cancellation.
@@ -116,8 +172,12 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
   std::unique_ptr<TranslationClient> client = provider.create("auto", target_code, context.stop);
   if (!client) throw JobError("The translation client could not be created.");
+  report_client_notices(*client, reporter);
 
   SrtWriter writer;
+  ServiceBreaker breaker;
+  BatchPacing pacing(context.batch_pause);
+  bool told_slower = false;
   std::size_t translated = 0;
   std::size_t failed = 0;
   std::string last_error;
@@ -145,7 +205,8 @@ void run_job(const std::string& in_file, const std::string& out_file,
       texts.push_back(std::move(text));
     }
 
-    BatchResult batch = translate_batch(*client, texts, reporter);
+    BatchResult batch = translate_batch(*client, texts, reporter, breaker);
+    report_client_notices(*client, reporter);
     translated += batch.translated;
     failed += batch.failed;
     if (!batch.last_error.empty()) last_error = batch.last_error;
@@ -166,7 +227,20 @@ void run_job(const std::string& in_file, const std::string& out_file,
       reporter.report(job_event::CueDone{index, total, std::move(source), std::move(final_text)});
     }
     writer.end_piece();
-    if (batch.reached_service) sleep_or_cancel(context.batch_pause, context.stop);
+    // The pause paces calls to the service: none once it is given up, and none after a batch that
+    // never reached it.
+    if (breaker.tripped()) continue;
+    if (pacing.after_batch(client->rate_limited_answers()) && !told_slower) {
+      told_slower = true;
+      reporter.report(job_event::PacingSlowed{pacing.pause(), MAX_RATE_LIMITED_PAUSE});
+    }
+    if (!batch.reached_service) continue;
+    if (context.pause) {
+      context.pause(pacing.pause());
+      throw_if_stopped(context.stop);
+    } else {
+      sleep_or_cancel(pacing.pause(), context.stop);
+    }
   }
 
   // Writing a file that is entirely untranslated would pass a failure off as a result.

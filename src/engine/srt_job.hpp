@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <stop_token>
 #include <string>
 
@@ -47,11 +49,14 @@ class LogReporter : public JobReporter {
 inline constexpr std::size_t BATCH_SIZE = 20;
 inline constexpr std::chrono::milliseconds DEFAULT_BATCH_PAUSE{300};
 
-// How a job runs, besides what it translates: the pause after each batch, and the token through
-// which it is asked to stop (between batches, in pauses and retries, inside a transfer).
+// How a job runs, besides what it translates: the pause after each batch (doubled after rate
+// limits, see batch_pacing.hpp), and the token through which it is asked to stop (between
+// batches, in pauses and retries, inside a transfer).
 struct JobContext {
   std::chrono::milliseconds batch_pause = DEFAULT_BATCH_PAUSE;
   std::stop_token stop{};
+  // How the job pauses after a batch; empty: a wait that ends early on a stop request.
+  std::function<void(std::chrono::milliseconds)> pause{};
 };
 
 // Runs one job to its end on the calling thread. Never throws. A stopped job writes nothing.

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "support/fake_server.hpp"
@@ -43,20 +44,27 @@ struct Spawned {
 };
 
 // How a started executable's surroundings differ from the usual: standard output into another
-// file (e.g. /dev/full), standard error into a given descriptor, a file-size limit.
+// file (e.g. /dev/full), standard error into a given descriptor, a file-size limit, the
+// translation memory.
 struct Surroundings {
-  std::string stdout_path{};  // empty: stdout.txt in the test folder
-  int stderr_fd = -1;         // -1: stderr.txt in the test folder
+  std::string stdout_path{};  // empty: <tag>stdout.txt in the test folder
+  int stderr_fd = -1;         // -1: <tag>stderr.txt in the test folder
   rlim_t file_size_limit = RLIM_INFINITY;
+  // KOTREL_ variables besides the endpoint: the translation memory is off unless a test gives
+  // it a folder.
+  std::vector<std::string> kotrel_env{"KOTREL_CACHE=off"};
+  std::string tag{};  // tells apart the output files of programs that run at once
 };
 
-// Starts the executable with `args`, the KOTREL_ variables of this process replaced by `endpoint`.
+// Starts the executable with `args`, the KOTREL_ variables of this process replaced by `endpoint`
+// and those of `how`.
 Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
                          const std::vector<std::string>& args, const Surroundings& how = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "KOTREL_", 7) != 0) env.emplace_back(*e);
   env.push_back("KOTREL_TRANSLATE_ENDPOINT=" + endpoint);
+  env.insert(env.end(), how.kotrel_env.begin(), how.kotrel_env.end());
 
   std::vector<std::string> argv_strings{KOTREL_CLI_EXE};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -69,8 +77,8 @@ Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
   std::vector<char*> argv = pointers(argv_strings);
   std::vector<char*> envp = pointers(env);
 
-  Spawned spawned{-1, how.stdout_path.empty() ? dir.file("stdout.txt") : how.stdout_path,
-                  dir.file("stderr.txt")};
+  Spawned spawned{-1, how.stdout_path.empty() ? dir.file(how.tag + "stdout.txt") : how.stdout_path,
+                  dir.file(how.tag + "stderr.txt")};
   // Opened before the fork: the child may only make async-signal-safe calls.
   const int out_fd =
       ::open(spawned.out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -120,8 +128,8 @@ Result wait_for(const TempDir& dir, const Spawned& spawned,
 }
 
 Result run_executable(const TempDir& dir, const std::string& endpoint,
-                      const std::vector<std::string>& args) {
-  return wait_for(dir, spawn_executable(dir, endpoint, args));
+                      const std::vector<std::string>& args, const Surroundings& how = {}) {
+  return wait_for(dir, spawn_executable(dir, endpoint, args, how));
 }
 
 std::string cue(int n, const std::string& text) {
@@ -172,6 +180,23 @@ TEST(CliEndToEnd, AUsageErrorExitsWith2BeforeAnyRequest) {
   r = run_executable(dir, server.base_url(), {"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string("kotrel-srt-translate ") + KOTREL_VERSION + "\n");
+}
+
+TEST(CliEndToEnd, CheckServiceReportsOnStandardOutputAndExitsByTheResult) {
+  TempDir dir;
+  FakeServer server;
+  Result r = run_executable(dir, server.base_url(), {"--check-service"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_THAT(r.out, HasSubstr("request: GET " + server.base_url() + "/translate_a/single?"));
+  EXPECT_THAT(r.out, HasSubstr("request: POST " + server.base_url() + "/translate_a/t?"));
+  EXPECT_THAT(r.out, ::testing::EndsWith("result:  both requests work.\n"));
+  EXPECT_EQ(r.err, "");
+
+  server.start_outage(test::Fault::rate_limited);
+  r = run_executable(dir, server.base_url(), {"--check-service"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, HasSubstr("status:  HTTP 429\n"));
+  EXPECT_EQ(server.request_count(), 4u) << "one attempt each, no retries";
 }
 
 // Ctrl-C or SIGTERM while a batch pause or a request is under way: the command stops at once,
@@ -261,6 +286,153 @@ TEST(CliEndToEnd, FailedWritesAreReportedNotFatal) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, out + "\n");
   EXPECT_THAT(dir.read(out), HasSubstr("A SUBTITLE LINE"));
+}
+
+// A file of `count` cues, "Line <first>" onwards, every seventh with a year that --num4 reads.
+std::string numbered_cues(int first, int count) {
+  std::string srt;
+  for (int i = 0; i < count; ++i) {
+    const int n = first + i;
+    srt += cue(i % 10,
+               n % 7 == 0 ? "In 2024, line " + std::to_string(n) : "Line " + std::to_string(n)) +
+           "\n";
+  }
+  return srt;
+}
+
+// Lines of the log about the translation memory.
+std::vector<std::string> memory_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1)
+    if (err.compare(start, 18, "Translation memory") == 0)
+      lines.push_back(err.substr(start, end - start));
+  return lines;
+}
+
+TEST(CliEndToEnd, ARunRepeatedWithOtherOptionsSendsNothing) {
+  TempDir dir;
+  FakeServer server;
+  const std::string in = dir.write("movie.srt", numbered_cues(1, 45));
+  const std::vector<std::string> memory{"KOTREL_CACHE_DIR=" + dir.file("cache")};
+  auto run = [&](const std::string& out, std::vector<std::string> options,
+                 const std::vector<std::string>& env) {
+    options.insert(options.end(), {"--pause-ms", "0", "-o", dir.file(out), in});
+    const std::size_t before = server.request_count();
+    Result r = run_executable(dir, server.base_url(), options, Surroundings{.kotrel_env = env});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return std::make_pair(r, server.request_count() - before);
+  };
+
+  const auto [first, first_requests] = run("first.srt", {}, memory);
+  EXPECT_EQ(first_requests, 3u);
+  const std::string first_file = dir.read("first.srt");
+  const auto [again, again_requests] = run("first.srt", {}, memory);
+  EXPECT_EQ(again_requests, 0u);
+  EXPECT_EQ(dir.read("first.srt"), first_file);
+  EXPECT_EQ(again.err, first.err);
+  EXPECT_EQ(again.out, first.out);
+
+  EXPECT_EQ(run("num4.srt", {"--num4"}, memory).second, 0u);
+  // The same through the service, with the memory turned off or left out: what is written is
+  // the same, and the memory's folder is not even made.
+  const std::vector<std::string> off{"KOTREL_CACHE_DIR=" + dir.file("unused"), "KOTREL_CACHE=off"};
+  EXPECT_EQ(run("num4-off.srt", {"--num4"}, off).second, 3u);
+  EXPECT_EQ(dir.read("num4-off.srt"), dir.read("num4.srt"));
+  EXPECT_NE(dir.read("num4.srt"), dir.read("first.srt"));
+  const std::vector<std::string> unused{"KOTREL_CACHE_DIR=" + dir.file("unused")};
+  EXPECT_EQ(run("no-cache.srt", {"--no-cache"}, unused).second, 3u);
+  EXPECT_EQ(dir.read("no-cache.srt"), dir.read("first.srt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("unused")));
+  EXPECT_TRUE(memory_lines(first.err).empty()) << first.err;
+}
+
+TEST(CliEndToEnd, TwoRunsAtOnceShareOneNewMemory) {
+  TempDir dir;
+  FakeServer server;
+  server.set_latency(std::chrono::milliseconds(5));
+  // Half of each file's texts are in the other one too.
+  const std::string a = dir.write("a.srt", numbered_cues(1, 200));
+  const std::string b = dir.write("b.srt", numbered_cues(101, 200));
+  const std::vector<std::string> memory{"KOTREL_CACHE_DIR=" + dir.file("cache")};
+  const std::vector<std::string> args{"--pause-ms", "0", "-q", "-t", "ja"};
+  auto with = [&args](const std::string& in) {
+    std::vector<std::string> all = args;
+    all.push_back(in);
+    return all;
+  };
+
+  const Spawned one =
+      spawn_executable(dir, server.base_url(), with(a), {.kotrel_env = memory, .tag = "a-"});
+  const Spawned two =
+      spawn_executable(dir, server.base_url(), with(b), {.kotrel_env = memory, .tag = "b-"});
+  const Result ra = wait_for(dir, one);
+  const Result rb = wait_for(dir, two);
+  for (const Result* r : {&ra, &rb}) {
+    EXPECT_EQ(r->status, 0) << r->err;
+    EXPECT_TRUE(memory_lines(r->err).empty()) << r->err;
+  }
+  EXPECT_EQ(dir.read("b_ja.srt").find(FakeServer::translate("ja", "Line 300")) != std::string::npos,
+            true);
+
+  // Everything both runs translated was kept: a run over both files sends nothing.
+  const std::size_t before = server.request_count();
+  std::vector<std::string> both = args;
+  both.insert(both.end(), {"-t", "ja", a, b});
+  const std::string a_out = dir.read("a_ja.srt");
+  const std::string b_out = dir.read("b_ja.srt");
+  const Result r = run_executable(dir, server.base_url(), both, {.kotrel_env = memory});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(server.request_count(), before);
+  EXPECT_EQ(dir.read("a_ja.srt"), a_out);
+  EXPECT_EQ(dir.read("b_ja.srt"), b_out);
+}
+
+// A memory that cannot be used as it is: the job still translates everything and writes its
+// file, and the log says once what became of the memory.
+TEST(CliEndToEnd, AMemoryThatCannotBeUsedCostsOneLogLine) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const TempDir&)> folder;  // prepares and names the folder
+    std::string line;                                   // how the log line starts
+  };
+  const Case cases[] = {
+      {"garbage in the file",
+       [](const TempDir& d) {
+         d.write("cache/translations.sqlite3", std::string(3000, '\x5a'));
+         return d.file("cache");
+       },
+       "Translation memory: '"},
+      {"a file where the folder would be",
+       [](const TempDir& d) { return d.write("plain-file", "x") + "/cache"; },
+       "Translation memory not used in this job: cannot create the folder"},
+      // Root writes into any folder of a file system, but not into /proc.
+      {"a folder that cannot be written",
+       [](const TempDir& d) -> std::string {
+         if (geteuid() == 0) return "/proc/self";
+         std::filesystem::create_directories(d.file("read-only"));
+         std::filesystem::permissions(d.file("read-only"), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_exec);
+         return d.file("read-only");
+       },
+       "Translation memory not used in this job: cannot use '"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FakeServer server;
+    const std::string in = dir.write("movie.srt", numbered_cues(1, 30));
+    const Result r = run_executable(dir, server.base_url(), {"--pause-ms", "0", in},
+                                    {.kotrel_env = {"KOTREL_CACHE_DIR=" + c.folder(dir)}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, dir.file("movie_vi.srt") + "\n");
+    EXPECT_EQ(
+        dir.read("movie_vi.srt").find(FakeServer::translate("vi", "Line 30")) != std::string::npos,
+        true);
+    const std::vector<std::string> lines = memory_lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -20,6 +21,7 @@
 namespace kotrel {
 namespace {
 
+using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using test::FakeServer;
 using test::Fault;
@@ -62,6 +64,11 @@ class GoogleClientTest : public testing::Test {
   GoogleClient client(const std::string& api_key = "") {
     return GoogleClient(options(api_key), "vi");
   }
+  // How descriptions name a server set with KOTREL_TRANSLATE_ENDPOINT, such as the fake.
+  std::string server_name() const {
+    return "the translation server at " + server.base_url().substr(std::string("http://").size());
+  }
+  std::string server_subject() const { return "T" + server_name().substr(1); }
 
   FakeServer server;
   std::vector<milliseconds> sleeps;
@@ -96,7 +103,7 @@ TEST_F(GoogleClientTest, TranslateTextSendsOneGetAndRoundTripsAwkwardText) {
   }
 }
 
-TEST_F(GoogleClientTest, TranslateListSendsOneRequestWithoutEmptyTexts) {
+TEST_F(GoogleClientTest, TranslateListSendsOneFormPostWithoutEmptyTexts) {
   std::vector<std::string> texts = {"", "hello"};
   texts.insert(texts.end(), AWKWARD_TEXTS.begin(), AWKWARD_TEXTS.end());
   texts.push_back("");
@@ -113,11 +120,12 @@ TEST_F(GoogleClientTest, TranslateListSendsOneRequestWithoutEmptyTexts) {
   }
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].path, "/translate_a/t");
-  EXPECT_EQ(requests[0].values("client"), std::vector<std::string>{"dict-chrome-ex"});
-  EXPECT_EQ(requests[0].values("sl"), std::vector<std::string>{"auto"});
-  EXPECT_EQ(requests[0].values("tl"), std::vector<std::string>{"vi"});
-  EXPECT_EQ(requests[0].values("q"), sent);
+  const auto& r = requests[0];
+  EXPECT_EQ(r.method, "POST");
+  EXPECT_EQ(r.target, "/translate_a/t?client=gtx&sl=auto&tl=vi&dt=t");
+  EXPECT_THAT(r.header("content-type"), testing::StartsWith("application/x-www-form-urlencoded"));
+  EXPECT_EQ(r.form.size(), sent.size()) << "nothing but the texts in the body";
+  EXPECT_EQ(r.values("q"), sent);
 }
 
 TEST_F(GoogleClientTest, NothingToTranslateSendsNothing) {
@@ -128,30 +136,74 @@ TEST_F(GoogleClientTest, NothingToTranslateSendsNothing) {
   EXPECT_EQ(server.request_count(), 0u);
 }
 
-TEST_F(GoogleClientTest, LongUrlsSwitchToFormPost) {
+TEST_F(GoogleClientTest, SingleTextsGoByGetUntilTheirUrlIsLongBatchesAlwaysByPost) {
   auto c = client();
   // '&' becomes three characters when encoded: 600 of them pass the 2,000 limit.
   const std::string short_text(500, '&');
   const std::string long_text(700, '&');
   c.translate_text(short_text);
   EXPECT_EQ(c.translate_text(long_text), FakeServer::translate("vi", long_text));
-  c.translate_list({short_text});
+  c.translate_list({"short"});
   EXPECT_EQ(c.translate_list({short_text, short_text}),
             std::vector<std::string>(2, FakeServer::translate("vi", short_text)));
 
   auto r = server.requests();
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[0].method, "GET");
-  EXPECT_EQ(r[2].method, "GET");
-  for (std::size_t i : {1u, 3u}) {
+  EXPECT_EQ(r[0].path, "/translate_a/single");
+  for (std::size_t i : {1u, 2u, 3u}) {
     EXPECT_EQ(r[i].method, "POST");
     EXPECT_THAT(r[i].header("content-type"), HasSubstr("application/x-www-form-urlencoded"));
     EXPECT_EQ(r[i].query.count("q"), 0u) << "the text must travel in the body";
     EXPECT_EQ(r[i].query.count("tl"), 1u);
     EXPECT_LE(r[i].target.size(), 2000u);
   }
+  EXPECT_EQ(r[1].path, "/translate_a/single");
   EXPECT_EQ(r[1].form.count("q"), 1u);
+  EXPECT_EQ(r[2].form.count("q"), 1u);
   EXPECT_EQ(r[3].form.count("q"), 2u);
+}
+
+TEST_F(GoogleClientTest, EveryKnownAnswerShapeIsUnderstood) {
+  using test::AnswerShape;
+  // The escaped shape turns these into character references, which must come back as they were.
+  const std::vector<std::string> texts = {"Tom's \"cat\"", "a < b > c & d", "plain"};
+  for (AnswerShape shape :
+       {AnswerShape::standard, AnswerShape::strings, AnswerShape::pairs, AnswerShape::sentences,
+        AnswerShape::guarded, AnswerShape::html_escaped}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    server.set_answer_shape(shape);
+    auto c = client();
+    std::vector<std::string> expected;
+    for (const auto& t : texts) expected.push_back(FakeServer::translate("vi", t));
+    EXPECT_EQ(c.translate_list(texts), expected);
+    EXPECT_EQ(c.translate_list({texts[0]}), std::vector<std::string>{expected[0]});
+    const std::string sentences = "One. Two & three.\nFour's";
+    EXPECT_EQ(c.translate_text(sentences), FakeServer::translate("vi", sentences));
+  }
+}
+
+TEST_F(GoogleClientTest, AJobSendsOneRequestPerBatchWhereGetIsRefused) {
+  // The service answers 400 to a GET of several texts; each batch must still take one request.
+  test::TempDir dir;
+  std::string input;
+  for (int i = 1; i <= 45; ++i)
+    input +=
+        std::to_string(i) + "\n00:00:01,000 --> 00:00:02,000\nLine " + std::to_string(i) + "\n\n";
+  const std::string in = dir.write("in.srt", input), out = dir.file("out.srt");
+  test::RecordingReporter reporter;
+  run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(options()),
+           JobContext{.batch_pause = milliseconds(0)});
+
+  EXPECT_EQ(reporter.events().end()[-2], "done:" + out);
+  EXPECT_THAT(dir.read(out), HasSubstr("\nvi:LINE 45\n"));
+  auto r = server.requests();
+  ASSERT_EQ(r.size(), 3u);
+  for (const auto& request : r) {
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/translate_a/t");
+  }
+  EXPECT_EQ(r[2].values("q").size(), 5u);
 }
 
 TEST_F(GoogleClientTest, LargeBatchesSplitUnderTheLimitAndKeepOrder) {
@@ -257,17 +309,17 @@ TEST_F(GoogleClientTest, FailuresRetryWhatMayPassAndDescribeTheRest) {
   };
   const std::vector<Case> cases = {
       {Fault::rate_limited, 4, false, 4,
-       "Google Translate refused the request: too many requests (HTTP 429). Wait a while and try "
-       "again."},
+       server_subject() +
+           " refused the request: too many requests (HTTP 429). Wait a while and try again."},
       {Fault::rate_limited, 3, false, 4, ""},
       {Fault::unavailable, 1, true, 2, ""},
       {Fault::unavailable, 4, true, 4, "(HTTP 503). Wait a while and try again."},
       {Fault::server_error, 4, false, 4, "server error (HTTP 500)"},
-      {Fault::close_connection, 4, true, 4, "Could not reach Google Translate: "},
+      {Fault::close_connection, 4, true, 4, "Could not reach " + server_name() + ": "},
       {Fault::close_connection, 1, false, 2, ""},
-      {Fault::malformed_json, 1, false, 1, "Unexpected answer from Google Translate: "},
+      {Fault::malformed_json, 1, false, 1, "Unexpected answer from " + server_name() + ": "},
       {Fault::wrong_count, 1, true, 1,
-       "Unexpected answer from Google Translate: expected 2 translations, got 1."},
+       "Unexpected answer from " + server_name() + ": expected 2 translations, got 1."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.fault));
@@ -292,34 +344,108 @@ TEST_F(GoogleClientTest, FailuresRetryWhatMayPassAndDescribeTheRest) {
   }
 }
 
-TEST_F(GoogleClientTest, RetryDelaysDoubleAndFollowRetryAfterUpToItsCap) {
-  auto o = options();
-  o.first_retry_delay = milliseconds(1000);
-  GoogleClient c(o, "vi");
-
-  server.fail_next(Fault::rate_limited, 3);
-  c.translate_text("x");
-  EXPECT_EQ(sleeps, (std::vector<milliseconds>{milliseconds(1000), milliseconds(2000),
-                                               milliseconds(4000)}));
-
-  sleeps.clear();
-  server.fail_next(Fault::rate_limited, 1, "7");
-  server.fail_next(Fault::unavailable, 1, "120");
-  server.fail_next(Fault::server_error, 1);
-  c.translate_text("x");
-  EXPECT_EQ(sleeps, (std::vector<milliseconds>{milliseconds(7000), milliseconds(30000),
-                                               milliseconds(4000)}));
+TEST_F(GoogleClientTest, RetryDelaysDoubleFollowRetryAfterAndStayWithinTheirBudget) {
+  struct Fail {
+    Fault fault;
+    std::string retry_after;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Fail> faults;
+    std::vector<milliseconds> sleeps;
+    std::string error;  // empty: the call succeeds in the end
+  };
+  const Fail limited{Fault::rate_limited, ""};
+  const std::vector<Case> cases = {
+      {"doubling", {limited, limited, limited}, {1000ms, 2000ms, 4000ms}, ""},
+      {"Retry-After",
+       {{Fault::rate_limited, "7"}, {Fault::unavailable, "20"}},
+       {7000ms, 20000ms},
+       ""},
+      // A wait above the 30 s cap is not made: the call fails at once, saying how long to wait.
+      {"above the cap", {{Fault::rate_limited, "3600"}}, {}, "Wait 3600 seconds and try again."},
+      {"cap itself", {{Fault::unavailable, "30"}}, {30000ms}, ""},
+      // The waits of one call add up to 30 s at most: 7 + 20 + 4 would pass it.
+      {"budget",
+       {{Fault::rate_limited, "7"}, {Fault::unavailable, "20"}, {Fault::server_error, ""}},
+       {7000ms, 20000ms},
+       "server error (HTTP 500)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sleeps.clear();
+    server.clear_requests();
+    for (const auto& f : c.faults) server.fail_next(f.fault, 1, f.retry_after);
+    auto cl = client();
+    if (c.error.empty()) {
+      EXPECT_EQ(cl.translate_text("x"), "vi:X");
+    } else {
+      EXPECT_THAT(error_of([&] { cl.translate_text("x"); }), HasSubstr(c.error));
+    }
+    EXPECT_EQ(sleeps, c.sleeps);
+    EXPECT_EQ(server.request_count(), c.sleeps.size() + 1);
+    // Every 429 answer is counted, also those of a call that passed in the end.
+    EXPECT_EQ(cl.rate_limited_answers(), static_cast<std::size_t>(std::count_if(
+                                             c.faults.begin(), c.faults.end(), [](const Fail& f) {
+                                               return f.fault == Fault::rate_limited;
+                                             })));
+  }
 }
 
-TEST_F(GoogleClientTest, StalledAnswerTimesOutAndIsRetried) {
+TEST_F(GoogleClientTest, AStalledAnswerIsTriedOnceMoreOnly) {
   auto o = options();
   o.request_timeout = milliseconds(200);
-  o.max_retries = 1;
-  server.fail_next(Fault::stall, 2);
-  std::string e = error_of([&] { GoogleClient(o, "vi").translate_text("x"); });
-  EXPECT_THAT(e, HasSubstr("Could not reach Google Translate: "));
-  EXPECT_THAT(e, HasSubstr("timed out"));
+  server.fail_next(Fault::stall, 3);
+  try {
+    GoogleClient(o, "vi").translate_text("x");
+    ADD_FAILURE() << "no TranslationError thrown";
+  } catch (const TranslationError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Could not reach " + server_name() + ": "));
+    EXPECT_THAT(e.what(), HasSubstr("timed out"));
+    EXPECT_EQ(e.kind(), FailureKind::timed_out);
+  }
   EXPECT_EQ(server.request_count(), 2u);
+  EXPECT_EQ(sleeps, std::vector<milliseconds>{1000ms});
+}
+
+TEST_F(GoogleClientTest, FailuresSayWhatTheyMeanForTheService) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    FailureKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"429", [&] { server.fail_next(Fault::rate_limited, 4); }, FailureKind::overloaded},
+      {"500", [&] { server.fail_next(Fault::server_error, 4); }, FailureKind::overloaded},
+      {"dropped", [&] { server.fail_next(Fault::close_connection, 4); }, FailureKind::unreachable},
+      {"403", [&] { server.fail_next(Fault::quota_exceeded); }, FailureKind::refusing},
+      {"redirect", [&] { server.redirect_next(302, "http://127.0.0.1:1/x"); },
+       FailureKind::refusing},
+      {"413", [&] { server.set_max_request_chars(1); }, FailureKind::rejected},
+      {"400", [&] { server.fail_next_with_error(400, "Invalid Value"); }, FailureKind::rejected},
+      {"not JSON", [&] { server.fail_next(Fault::malformed_json); }, FailureKind::bad_answer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    try {
+      client().translate_list({"xy", "z"});
+      ADD_FAILURE() << "no TranslationError thrown";
+    } catch (const TranslationError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << e.what();
+    }
+    server.set_max_request_chars(5000);
+  }
+}
+
+TEST_F(GoogleClientTest, ARedirectIsReportedWithItsTargetAndNotFollowed) {
+  const std::string target = "http://127.0.0.1:1/sorry/index?continue=x&key=" + KEY;
+  server.redirect_next(302, target);
+  const std::string e = error_of([&] { client(KEY).translate_list({"x"}); });
+  EXPECT_EQ(e, server_subject() +
+                   " redirected the request to http://127.0.0.1:1/sorry/index?continue=x&key=[API "
+                   "key] (HTTP 302).");
+  EXPECT_EQ(server.request_count(), 1u);
 }
 
 TEST_F(GoogleClientTest, UnreachableServerIsDescribed) {
@@ -329,7 +455,7 @@ TEST_F(GoogleClientTest, UnreachableServerIsDescribed) {
     o.base_url = gone.base_url();
   }
   std::string e = error_of([&] { GoogleClient(o, "vi").translate_text("x"); });
-  EXPECT_THAT(e, HasSubstr("Could not reach Google Translate: "));
+  EXPECT_THAT(e, HasSubstr("Could not reach the translation server at 127.0.0.1:"));
   EXPECT_TRUE(sleeps.empty()) << "a refused connection is not retried";
 }
 
@@ -379,7 +505,7 @@ TEST_F(GoogleClientTest, CloudApiListsLanguagesInTheServiceOrder) {
 TEST_F(GoogleClientTest, CloudErrorsCarryTheServiceMessage) {
   server.fail_next(Fault::quota_exceeded);
   EXPECT_EQ(error_of([&] { client(KEY).translate_text("x"); }),
-            "Google Translate refused the request: Daily Limit Exceeded (HTTP 403).");
+            server_subject() + " refused the request: Daily Limit Exceeded (HTTP 403).");
   EXPECT_EQ(server.request_count(), 1u);
 }
 
@@ -544,10 +670,9 @@ TEST_F(GoogleClientTest, JobFallsBackToOneCallPerTextAfterAFailedBatch) {
   EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
                           [](const std::string& l) { return l.rfind("Batch translate", 0) == 0; }),
             1);
-  EXPECT_THAT(logs,
-              testing::Contains(
-                  "Batch translate warning (Unexpected answer from Google Translate: expected "
-                  "20 translations, got 19.), falling back to line-by-line..."));
+  EXPECT_THAT(logs, testing::Contains(
+                        "Batch translate warning (Unexpected answer from " + server_name() +
+                        ": expected 20 translations, got 19.), falling back to line-by-line..."));
 
   auto r = server.requests();
   ASSERT_EQ(r.size(), 1u + 4u + 19u + 1u);

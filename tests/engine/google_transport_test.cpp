@@ -147,7 +147,7 @@ TEST_F(GoogleTransportTest, CutOfALongServiceMessageNeverLeavesPartOfTheKey) {
     server.fail_next_with_error(
         400, std::string(key_at, 'x') + KEY + " is not valid. Please pass a valid API key.");
     std::string e = error_of([&] { client(options(KEY), {})->translate_text("x"); });
-    EXPECT_THAT(e, HasSubstr("Google Translate refused the request: xxxx"));
+    EXPECT_THAT(e, HasSubstr(" refused the request: xxxx"));
     EXPECT_THAT(e, Not(HasSubstr(KEY.substr(0, 3))));
   }
 }
@@ -156,7 +156,8 @@ TEST_F(GoogleTransportTest, RequestWhoseKeyHeaderCannotBePreparedIsNotSent) {
   refused_header_prefix = "X-Goog-Api-Key:";
   std::string e = error_of([&] { client(options(KEY), {})->translate_list({"x"}); });
   refused_header_prefix = nullptr;
-  EXPECT_EQ(e, "Could not prepare the request to Google Translate.");
+  EXPECT_EQ(e, "Could not prepare the request to the translation server at " +
+                   server.base_url().substr(std::string("http://").size()) + ".");
   EXPECT_EQ(server.request_count(), 0u);
 
   // The same client goes on once memory is back.

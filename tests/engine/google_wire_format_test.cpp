@@ -59,6 +59,17 @@ TEST(GoogleAnswers, ListAnswerShapes) {
       {R"("A")", 1, {"A"}},
       {R"([["A","en"]])", 1, {"A"}},
       {R"(["A","en"])", 1, {"A"}},
+      {R"(["A"])", 1, {"A"}},
+      {R"({"sentences":[{"trans":"A. ","orig":"a. "},{"trans":"B"},{"translit":"x"}],"src":"en"})",
+       1,
+       {"A. B"}},
+      {R"([{"sentences":[{"trans":"A"}]},{"sentences":[{"trans":"B"},{"trans":"C"}]}])",
+       2,
+       {"A", "BC"}},
+      {R"([[["A. ","a. ",null,null,10],["B","b"],[null,null,"x"]],null,"en"])", 1, {"A. B"}},
+      {")]}'\n[[\"A\",\"en\"],[\"B\",\"en\"]]", 2, {"A", "B"}},
+      {" )]}',\n\"A\"", 1, {"A"}},
+      {")]}'[[[\"A\",\"a\",,,3]],,\"en\"]", 1, {"A"}},
   };
   for (const auto& [body, count, expected] : good)
     EXPECT_EQ(google::parse_list_answer(body, count), expected) << body;
@@ -67,7 +78,12 @@ TEST(GoogleAnswers, ListAnswerShapes) {
       {R"(["A","B"])", 3, "expected 3 translations, got 2"},
       {R"("A")", 2, "expected 2 translations, got 1"},
       {R"([["A","en"],["B","en"]])", 1, "expected 1 translation, got 2"},
-      {R"({"A":1})", 1, "not a list"},
+      {R"({"A":1})", 1, "holds no translation"},
+      {R"({"sentences":[{"orig":"a"}]})", 1, "holds no translation"},
+      {R"({"sentences":[{"trans":"A"}]})", 2, "expected 2 translations, got 1"},
+      {R"(5)", 1, "not a list"},
+      {R"([{"trans":"A"}])", 1, "unknown form"},
+      {")]}'", 1, "not valid JSON"},
       {R"([1,2])", 2, "unknown form"},
       {R"([[],"B"])", 2, "unknown form"},
       {"not json", 1, "not valid JSON"},
@@ -77,6 +93,42 @@ TEST(GoogleAnswers, ListAnswerShapes) {
     EXPECT_THAT(e, HasSubstr("Unexpected answer from Google Translate: ")) << body;
     EXPECT_THAT(e, HasSubstr(why)) << body;
   }
+}
+
+TEST(GoogleAnswers, CharacterReferencesAreDecodedUnlessTheSourceHadThem) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      // answer, source, result
+      {"Tom&#39;s &quot;cat&quot; &lt;b&gt; &amp; co", "Tom's \"cat\" <b> & co",
+       "Tom's \"cat\" <b> & co"},
+      {"&amp;lt; stays one step", "x", "&lt; stays one step"},
+      {"A &amp; B", "A &amp; B", "A &amp; B"},
+      {"it&#39;s &amp; more", "it&#39;s & more", "it&#39;s & more"},
+      {"&nbsp;&#34;&apos; untouched", "x", "&nbsp;&#34;&apos; untouched"},
+      {"no references", "x", "no references"},
+      {"&amp", "x", "&amp"},
+  };
+  for (const auto& [answer, source, result] : cases)
+    EXPECT_EQ(google::decode_character_references(answer, source), result) << answer;
+}
+
+TEST(GoogleRequests, ExactShapesOfTheKeylessRequests) {
+  const std::string base = "https://translate.googleapis.com";
+  auto single = google::keyless_single_request(base, "zh-CN", "a & b", 2000);
+  EXPECT_FALSE(single.post);
+  EXPECT_EQ(single.url,
+            base + "/translate_a/single?client=gtx&sl=auto&tl=zh-CN&dt=t&q=a%20%26%20b");
+
+  auto long_single = google::keyless_single_request(base, "vi", std::string(700, '&'), 2000);
+  EXPECT_TRUE(long_single.post);
+  EXPECT_EQ(long_single.url, base + "/translate_a/single?client=gtx&sl=auto&tl=vi&dt=t");
+  EXPECT_EQ(long_single.body.substr(0, 8), "q=%26%26");
+  EXPECT_EQ(long_single.content_type, "application/x-www-form-urlencoded;charset=UTF-8");
+
+  auto batch = google::keyless_list_request(base, "vi", {"one", "", "two words"});
+  EXPECT_TRUE(batch.post);
+  EXPECT_EQ(batch.url, base + "/translate_a/t?client=gtx&sl=auto&tl=vi&dt=t");
+  EXPECT_EQ(batch.body, "q=one&q=&q=two%20words");
+  EXPECT_EQ(batch.content_type, "application/x-www-form-urlencoded;charset=UTF-8");
 }
 
 TEST(GoogleAnswers, ErrorMessageIsFoundCleanedAndKeptWhole) {

@@ -18,6 +18,8 @@ namespace kotrel::test {
 struct FakeScript {
   bool available = true;
   bool fail_create = false;
+  // What the provider names as its service; clients of one name share kept translations.
+  std::string service = "fake-service";
   // list_languages result; nullopt makes it throw.
   std::optional<LanguageList> languages = LanguageList{{"Vietnamese", "vi"}, {"English", "en"}};
   // Deterministic "translation"; by default "<target>:" + text, and "" for "".
@@ -26,6 +28,11 @@ struct FakeScript {
   std::set<std::string> failing_texts;
   bool fail_every_list = false;
   bool fail_every_text = false;
+  // What the failures above say about the service.
+  FailureKind failure_kind = FailureKind::other;
+  // translate_list calls (counted from 0 over every client) during which the service is to have
+  // said "too many requests" once.
+  std::set<std::size_t> rate_limited_list_calls;
 
   // Records (guarded by mutex); off for tests that measure the job's own memory.
   bool record_calls = true;
@@ -33,6 +40,7 @@ struct FakeScript {
   std::vector<std::vector<std::string>> list_calls;
   std::vector<std::string> text_calls;
   std::vector<std::pair<std::string, std::string>> created;  // (source, target)
+  std::size_t list_call_count = 0;                           // counted even when not recorded
 
   std::string translated(const std::string& target, const std::string& text) const;
 };
@@ -42,6 +50,7 @@ class FakeProvider : public TranslationClientProvider {
   explicit FakeProvider(std::shared_ptr<FakeScript> script = std::make_shared<FakeScript>())
       : script_(std::move(script)) {}
   bool available() const override { return script_->available; }
+  std::string service_identity() const override;
   std::unique_ptr<TranslationClient> create_default() const override;
   std::unique_ptr<TranslationClient> create(const std::string& source, const std::string& target,
                                             std::stop_token stop) const override;

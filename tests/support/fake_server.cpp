@@ -61,6 +61,41 @@ void answer_json(httplib::Response& res, const std::string& body) {
   res.set_content(body, "application/json; charset=utf-8");
 }
 
+// What the keyless endpoint does to some answers, as if for a web page.
+std::string html_escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+json sentences_object(const std::vector<std::string>& parts) {
+  json list = json::array();
+  for (const auto& part : parts)
+    list.push_back({{"trans", part}, {"orig", "src"}, {"backend", 10}});
+  list.push_back({{"translit", "transliteration"}});
+  return {{"sentences", list}, {"src", "en"}, {"confidence", 1}};
+}
+
 void answer_cloud_error(httplib::Response& res, int code, const std::string& message,
                         const std::string& status) {
   json body = {{"error", {{"code", code}, {"message", message}, {"status", status}}}};
@@ -105,7 +140,8 @@ FakeServer::FakeServer(std::string api_key)
   };
   s.Get("/translate_a/single", bind(&FakeServer::handle_single));
   s.Post("/translate_a/single", bind(&FakeServer::handle_single));
-  s.Get("/translate_a/t", bind(&FakeServer::handle_list));
+  // The service takes repeated q fields by POST only.
+  s.Get("/translate_a/t", bind(&FakeServer::refuse_get_list));
   s.Post("/translate_a/t", bind(&FakeServer::handle_list));
   s.Post("/language/translate/v2", bind(&FakeServer::handle_cloud_translate));
   s.Get("/language/translate/v2/languages", bind(&FakeServer::handle_cloud_languages));
@@ -144,6 +180,36 @@ void FakeServer::fail_next_with_error(int status, const std::string& message) {
 void FakeServer::set_latency(std::chrono::milliseconds latency) {
   std::lock_guard lock(mutex_);
   latency_ = latency;
+}
+
+void FakeServer::start_outage(Fault fault, const std::string& retry_after) {
+  std::lock_guard lock(mutex_);
+  outage_ = QueuedFault{fault, retry_after, 0, ""};
+}
+
+void FakeServer::end_outage() {
+  std::lock_guard lock(mutex_);
+  outage_.reset();
+}
+
+void FakeServer::redirect_next(int status, const std::string& location) {
+  std::lock_guard lock(mutex_);
+  faults_.push_back({Fault::redirect, "", status, location});
+}
+
+void FakeServer::set_stall_limit(std::chrono::milliseconds limit) {
+  std::lock_guard lock(mutex_);
+  stall_limit_ = limit;
+}
+
+void FakeServer::set_answer_shape(AnswerShape shape) {
+  std::lock_guard lock(mutex_);
+  shape_ = shape;
+}
+
+std::string FakeServer::shaped(const std::string& json_text) const {
+  std::lock_guard lock(mutex_);
+  return shape_ == AnswerShape::guarded ? ")]}'\n" + json_text : json_text;
 }
 
 void FakeServer::set_max_request_chars(std::size_t max_chars) {
@@ -185,6 +251,7 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
 
   QueuedFault queued{};
   std::chrono::milliseconds latency;
+  std::chrono::milliseconds stall_limit;
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(record);
@@ -192,8 +259,12 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
       queued = faults_.front();
       pending = queued.fault;
       faults_.pop_front();
+    } else if (outage_) {
+      queued = *outage_;
+      pending = queued.fault;
     }
     latency = latency_;
+    stall_limit = stall_limit_;
   }
   if (latency.count() > 0) std::this_thread::sleep_for(latency);
   if (!pending) return false;
@@ -214,7 +285,7 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
       return true;
     case Fault::stall: {
       std::unique_lock lock(mutex_);
-      stop_cv_.wait_for(lock, std::chrono::seconds(20), [this] { return stopping_; });
+      stop_cv_.wait_for(lock, stall_limit, [this] { return stopping_; });
       answer_json(res, "[]");
       return true;
     }
@@ -230,6 +301,12 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
     case Fault::cloud_error:
       answer_cloud_error(res, queued.status, queued.message, "INVALID_ARGUMENT");
       return true;
+    case Fault::redirect:
+      res.status = queued.status;
+      res.set_header("Location", queued.message);
+      res.set_content("<html><body>Moved</body></html>", "text/html");
+      return true;
+    case Fault::none:
     case Fault::sparse:
     case Fault::wrong_count:
       return false;
@@ -263,7 +340,13 @@ void FakeServer::handle_single(const httplib::Request& req, httplib::Response& r
     return;
   }
   if (too_large(q, res)) return;
+  AnswerShape shape;
+  {
+    std::lock_guard lock(mutex_);
+    shape = shape_;
+  }
   std::string translated = translate(tl[0], q[0]);
+  if (shape == AnswerShape::html_escaped) translated = html_escape(translated);
   if (fault == Fault::sparse) {
     std::string body = "[[";
     bool first = true;
@@ -274,11 +357,23 @@ void FakeServer::handle_single(const httplib::Request& req, httplib::Response& r
     answer_json(res, body + "],,\"en\"]");
     return;
   }
+  if (shape == AnswerShape::sentences) {
+    answer_json(res, sentences_object(sentences(translated)).dump());
+    return;
+  }
   json parts = json::array();
   for (const auto& s : sentences(translated)) parts.push_back({s, "src", nullptr, nullptr, 10});
   // Google appends a transliteration entry whose first element is not a string.
   parts.push_back({nullptr, nullptr, "transliteration"});
-  answer_json(res, json::array({parts, nullptr, "en"}).dump());
+  answer_json(res, shaped(json::array({parts, nullptr, "en"}).dump()));
+}
+
+void FakeServer::refuse_get_list(const httplib::Request& req, httplib::Response& res) {
+  std::optional<Fault> fault;
+  RecordedRequest r;
+  if (begin(req, res, fault, r)) return;
+  res.status = 400;
+  res.set_content("<html><body>Error 400 (Bad Request)</body></html>", "text/html");
 }
 
 void FakeServer::handle_list(const httplib::Request& req, httplib::Response& res) {
@@ -292,14 +387,39 @@ void FakeServer::handle_list(const httplib::Request& req, httplib::Response& res
     return;
   }
   if (too_large(q, res)) return;
-  if (fault == Fault::wrong_count) q.pop_back();
-  if (q.size() == 1 && fault != Fault::wrong_count) {
-    answer_json(res, json(translate(tl[0], q[0])).dump());
-    return;
+  AnswerShape shape;
+  {
+    std::lock_guard lock(mutex_);
+    shape = shape_;
   }
+  if (fault == Fault::wrong_count) q.pop_back();
+  std::vector<std::string> translated;
+  for (const auto& text : q) {
+    translated.push_back(translate(tl[0], text));
+    if (shape == AnswerShape::html_escaped) translated.back() = html_escape(translated.back());
+  }
+  const bool lone = translated.size() == 1 && fault != Fault::wrong_count;
   json out = json::array();
-  for (const auto& text : q) out.push_back({translate(tl[0], text), "en"});
-  answer_json(res, out.dump());
+  switch (shape) {
+    case AnswerShape::strings:
+      out = translated;
+      break;
+    case AnswerShape::pairs:
+      for (const auto& t : translated) out.push_back({t, "en"});
+      if (lone) out = out[0];
+      break;
+    case AnswerShape::sentences:
+      for (const auto& t : translated) out.push_back(sentences_object(sentences(t)));
+      if (lone) out = out[0];
+      break;
+    case AnswerShape::standard:
+    case AnswerShape::guarded:
+    case AnswerShape::html_escaped:
+      for (const auto& t : translated) out.push_back({t, "en"});
+      if (lone) out = translated[0];
+      break;
+  }
+  answer_json(res, shaped(out.dump()));
 }
 
 bool FakeServer::key_refused(const httplib::Request& req, httplib::Response& res) const {

@@ -38,16 +38,30 @@ struct RecordedRequest {
 };
 
 enum class Fault {
+  none,              // answered as usual: queued to let a request pass before faulty ones
   rate_limited,      // 429 with an HTML captcha page
   unavailable,       // 503 with an HTML page
   server_error,      // 500
   malformed_json,    // 200 with a body that is not JSON
   sparse,            // 200, a keyless single answer in the older form with empty array slots
   wrong_count,       // 200, one translation fewer than texts
-  stall,             // no answer until the client gives up
+  stall,             // no answer until the client gives up (or the stall limit passes)
   close_connection,  // the connection closes in the middle of the answer
   quota_exceeded,    // 403 with a Cloud API error object "Daily Limit Exceeded"
   cloud_error,       // a Cloud API error object as given to fail_next_with_error
+  redirect,          // a redirect as given to redirect_next
+};
+
+// How the keyless endpoints shape a good answer.
+enum class AnswerShape {
+  standard,      // /single: sentence arrays; /t: [translation, language] pairs, a lone text as a
+                 // bare string
+  strings,       // /t: a list of strings, also for a lone text
+  pairs,         // /t: [translation, language] pairs, a lone text as a bare pair
+  sentences,     // both: the object form {"sentences":[{"trans":...},...]}; /t: one per text in
+                 // a list, a lone text's alone
+  guarded,       // standard, after the anti-JSON-hijacking prefix ")]}'"
+  html_escaped,  // standard, with ' & " < > of the translations as HTML character references
 };
 
 class FakeServer {
@@ -66,6 +80,14 @@ class FakeServer {
   void fail_next(Fault fault, int times = 1, const std::string& retry_after = "");
   // The next request gets a Cloud API error object with this HTTP status and message.
   void fail_next_with_error(int status, const std::string& message);
+  // Every request gets `fault` from now on (after the queued ones), until end_outage().
+  void start_outage(Fault fault, const std::string& retry_after = "");
+  void end_outage();
+  // The next request is answered with a redirect to `location`.
+  void redirect_next(int status, const std::string& location);
+  // How long a stalled request waits before answering "[]" (20 s unless set).
+  void set_stall_limit(std::chrono::milliseconds limit);
+  void set_answer_shape(AnswerShape shape);
   // Every answer waits this long first.
   void set_latency(std::chrono::milliseconds latency);
   // Requests with more code points of text than this get HTTP 413, as the real service refuses
@@ -86,6 +108,7 @@ class FakeServer {
   bool too_large(const std::vector<std::string>& texts, httplib::Response& res) const;
   void handle_single(const httplib::Request& req, httplib::Response& res);
   void handle_list(const httplib::Request& req, httplib::Response& res);
+  void refuse_get_list(const httplib::Request& req, httplib::Response& res);
   void handle_cloud_translate(const httplib::Request& req, httplib::Response& res);
   void handle_cloud_languages(const httplib::Request& req, httplib::Response& res);
   bool key_refused(const httplib::Request& req, httplib::Response& res) const;
@@ -102,9 +125,14 @@ class FakeServer {
     Fault fault;
     std::string retry_after;
     int status = 0;
-    std::string message;
+    std::string message;  // of a cloud_error; the location of a redirect
   };
+  // Applies the answer shape to a finished JSON answer.
+  std::string shaped(const std::string& json_text) const;
   std::deque<QueuedFault> faults_;
+  std::optional<QueuedFault> outage_;
+  std::chrono::milliseconds stall_limit_{20'000};
+  AnswerShape shape_ = AnswerShape::standard;
   std::chrono::milliseconds latency_{0};
   std::size_t max_request_chars_ = 5000;
   std::vector<RecordedRequest> requests_;

@@ -32,72 +32,109 @@ struct PieceRef {
   std::string text;
 };
 
-google::BaseUrl checked_base_url(const std::string& url) {
-  if (std::optional<google::BaseUrl> base = google::check_base_url(url)) return *base;
-  throw TranslationError(
-      "The translation endpoint (" + std::string(ENDPOINT_ENV) +
-      ") must be an http:// or https:// address such as https://translate.googleapis.com.");
-}
-
-GoogleClientOptions with_checked_key(GoogleClientOptions options) {
-  for (char c : options.api_key) {
+void check_key(const std::string& api_key) {
+  for (char c : api_key) {
     if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
       throw TranslationError("The API key in " + std::string(API_KEY_ENV) +
                              " holds characters that no API key has; set it again.");
   }
-  return options;
 }
 
-google::TransportOptions transport_options(const GoogleClientOptions& o, bool loopback) {
-  google::TransportOptions t;
+}  // namespace
+
+namespace google {
+
+ServiceChoice choose_service(const GoogleClientOptions& o) {
+  check_key(o.api_key);
+  ServiceChoice choice;
+  choice.cloud = !o.api_key.empty();
+  const std::string& url = !o.base_url.empty() ? o.base_url
+                           : choice.cloud      ? GOOGLE_CLOUD_BASE_URL
+                                               : GOOGLE_WEB_BASE_URL;
+  std::optional<BaseUrl> base = check_base_url(url);
+  if (!base)
+    throw TranslationError(
+        "The translation endpoint (" + std::string(ENDPOINT_ENV) +
+        ") must be an http:// or https:// address such as https://translate.googleapis.com.");
+  choice.base_url = base->url;
+  choice.loopback = base->loopback;
+  choice.name = base->google ? std::string(GOOGLE_SERVICE_NAME)
+                             : "the translation server at " + base->authority;
+  return choice;
+}
+
+TransportOptions transport_options(const GoogleClientOptions& o, const ServiceChoice& service) {
+  TransportOptions t;
   t.api_key = o.api_key;
-  t.no_proxy = loopback;
+  t.no_proxy = service.loopback;
   t.connect_timeout = o.connect_timeout;
   t.request_timeout = o.request_timeout;
   t.max_retries = o.max_retries;
   t.first_retry_delay = o.first_retry_delay;
   t.max_retry_after = o.max_retry_after;
+  t.max_retry_wait = o.max_retry_wait;
   t.sleep = o.sleep;
+  t.words.name = service.name;
   if (!o.base_url.empty())
-    t.endpoint_hint = "Check the address in " + std::string(ENDPOINT_ENV) + ".";
-  if (!o.api_key.empty()) t.key_hint = "Check the key in " + std::string(API_KEY_ENV) + ".";
+    t.words.endpoint_hint = "Check the address in " + std::string(ENDPOINT_ENV) + ".";
+  if (!o.api_key.empty()) t.words.key_hint = "Check the key in " + std::string(API_KEY_ENV) + ".";
   return t;
 }
 
-}  // namespace
+}  // namespace google
 
 struct GoogleClient::Impl {
   GoogleClientOptions opt;
   std::string target;
-  bool cloud;
   std::stop_token stop;
-  google::BaseUrl base;
+  google::ServiceChoice service;
+  bool cloud;
   google::Transport transport;
 
   Impl(GoogleClientOptions options, std::string target_code, std::stop_token stop_token)
-      : opt(with_checked_key(std::move(options))),
+      : opt(std::move(options)),
         target(std::move(target_code)),
-        cloud(!opt.api_key.empty()),
         stop(std::move(stop_token)),
-        base(checked_base_url(!opt.base_url.empty() ? opt.base_url
-                              : cloud               ? GOOGLE_CLOUD_BASE_URL
-                                                    : GOOGLE_WEB_BASE_URL)),
-        transport(transport_options(opt, base.loopback), stop) {}
+        service(google::choose_service(opt)),
+        cloud(service.cloud),
+        transport(google::transport_options(opt, service), stop) {}
+
+  // Runs a parser, naming the service this client talks to in its complaint.
+  template <typename Parse>
+  auto parsed(Parse&& parse) {
+    try {
+      return parse();
+    } catch (const google::UnexpectedAnswer& e) {
+      throw TranslationError(google::unexpected_answer(transport.words(), e.reason()),
+                             FailureKind::bad_answer);
+    }
+  }
 
   std::string web_single(const std::string& text) {
-    return google::parse_single_answer(
-        transport.send(google::keyless_single_request(base.url, target, text, opt.max_url_length)));
+    std::string body = transport.send(
+        google::keyless_single_request(service.base_url, target, text, opt.max_url_length));
+    return google::decode_character_references(
+        parsed([&] { return google::parse_single_answer(body); }), text);
   }
 
   std::vector<std::string> web_list(const std::vector<std::string>& texts) {
-    return google::parse_list_answer(
-        transport.send(google::keyless_list_request(base.url, target, texts, opt.max_url_length)),
-        texts.size());
+    std::string body =
+        transport.send(google::keyless_list_request(service.base_url, target, texts));
+    std::vector<std::string> out =
+        parsed([&] { return google::parse_list_answer(body, texts.size()); });
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = google::decode_character_references(std::move(out[i]), texts[i]);
+    return out;
   }
 
   std::vector<std::string> cloud_list(const std::vector<std::string>& texts) {
-    return google::parse_cloud_answer(
-        transport.send(google::cloud_translate_request(base.url, target, texts)), texts.size());
+    std::string body =
+        transport.send(google::cloud_translate_request(service.base_url, target, texts));
+    std::vector<std::string> out =
+        parsed([&] { return google::parse_cloud_answer(body, texts.size()); });
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = google::decode_character_references(std::move(out[i]), texts[i]);
+    return out;
   }
 
   // Groups pieces into requests that stay under the size limits, keeping their order.
@@ -157,7 +194,8 @@ struct GoogleClient::Impl {
   LanguageList list_languages() {
     throw_if_stopped(stop);
     if (!cloud) return google_web_languages();
-    return google::parse_cloud_languages(transport.send(google::cloud_languages_request(base.url)));
+    std::string body = transport.send(google::cloud_languages_request(service.base_url));
+    return parsed([&] { return google::parse_cloud_languages(body); });
   }
 };
 
@@ -178,8 +216,22 @@ std::string GoogleClient::translate_text(const std::string& text) {
   return impl_->translate_text(text);
 }
 
+std::size_t GoogleClient::rate_limited_answers() const {
+  return impl_->transport.rate_limited_answers();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Provider
+
+std::string GoogleClientProvider::service_identity() const {
+  const bool cloud = !options_.api_key.empty();
+  std::string base = !options_.base_url.empty() ? options_.base_url
+                     : cloud                    ? GOOGLE_CLOUD_BASE_URL
+                                                : GOOGLE_WEB_BASE_URL;
+  // "http://host/" and "http://host" are one service.
+  if (std::optional<google::BaseUrl> checked = google::check_base_url(base)) base = checked->url;
+  return (cloud ? "google-cloud-v2 " : "google-web ") + base;
+}
 
 std::unique_ptr<TranslationClient> GoogleClientProvider::create_default() const {
   // The window waits for this list at start; a stalling service must not hold it for minutes.

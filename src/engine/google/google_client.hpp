@@ -27,17 +27,20 @@ struct GoogleClientOptions {
   std::chrono::milliseconds connect_timeout{10'000};
   std::chrono::milliseconds request_timeout{30'000};
   // Retries after a rate limit, a server error, a timeout or a dropped connection; the n-th retry
-  // waits first_retry_delay * 2^(n-1), or the answer's Retry-After capped at max_retry_after.
+  // waits first_retry_delay * 2^(n-1), or the answer's Retry-After. A Retry-After above
+  // max_retry_after fails the call at once; the waits of one call add up to at most
+  // max_retry_wait; a timed-out attempt is tried again once.
   int max_retries = 3;
   std::chrono::milliseconds first_retry_delay{1'000};
   std::chrono::milliseconds max_retry_after{30'000};
+  std::chrono::milliseconds max_retry_wait{30'000};
   // How the client waits between attempts; empty: a wait that ends early on a stop request.
   std::function<void(std::chrono::milliseconds)> sleep;
   // Code points of text in one request; larger batches and texts are split.
   std::size_t max_request_chars = 5'000;
   // Texts per request for the Cloud API.
   std::size_t max_cloud_texts = 128;
-  // Longer keyless GET URLs are sent as POST with a form body instead.
+  // Longer keyless single-text GET URLs are sent as POST with a form body instead.
   std::size_t max_url_length = 2'000;
   // The language list at start-up (create_default()) gets one attempt bounded by this in all:
   // the window waits for it, and the built-in list will do when it fails.
@@ -59,6 +62,7 @@ class GoogleClient : public TranslationClient {
   LanguageList list_languages() override;
   std::vector<std::string> translate_list(const std::vector<std::string>& texts) override;
   std::string translate_text(const std::string& text) override;
+  std::size_t rate_limited_answers() const override;
 
  private:
   struct Impl;
@@ -69,6 +73,9 @@ class GoogleClientProvider : public TranslationClientProvider {
  public:
   explicit GoogleClientProvider(GoogleClientOptions options) : options_(std::move(options)) {}
   bool available() const override { return true; }
+  // "google-web <base URL>" or, with an API key, "google-cloud-v2 <base URL>": the key itself
+  // never appears.
+  std::string service_identity() const override;
   // Clients target English; used only to list languages, with one attempt of at most
   // language_list_timeout.
   std::unique_ptr<TranslationClient> create_default() const override;
@@ -82,5 +89,28 @@ class GoogleClientProvider : public TranslationClientProvider {
 
 // The languages of the keyless endpoint (English name, code), in a fixed order.
 const LanguageList& google_web_languages();
+
+namespace google {
+
+struct TransportOptions;
+
+// The service that clients with given options talk to.
+struct ServiceChoice {
+  std::string base_url;  // checked, without trailing slashes
+  bool cloud =
+      false;  // the Cloud Translation API v2 (an API key is set); else the keyless endpoint
+  bool loopback = false;
+  // How messages name it: "Google Translate" for Google's own hosts, else "the translation server
+  // at <host:port>".
+  std::string name;
+};
+
+// Throws TranslationError when the base URL is not an http:// or https:// URL, or the key holds
+// characters that no key has.
+ServiceChoice choose_service(const GoogleClientOptions& options);
+TransportOptions transport_options(const GoogleClientOptions& options,
+                                   const ServiceChoice& service);
+
+}  // namespace google
 
 }  // namespace kotrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,8 +17,6 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr std::size_t MAX_ANSWER_BYTES = 16 * 1024 * 1024;
-// Service messages are quoted to the user; a runaway one is cut.
-constexpr std::size_t MAX_SERVICE_MESSAGE = 300;
 // The longest a transfer waits for its sockets between looks at libcurl's own timers; a stop
 // request wakes it at once.
 constexpr int MAX_POLL_MS = 1'000;
@@ -50,21 +49,14 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
   return std::string(owned.get());
 }
 
-bool is_retryable_status(long status) {
-  return status == 429 || (status >= 500 && status <= 599);
-}
-
-bool is_retryable_transport(CURLcode code) {
-  switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
+bool is_google_host(const std::string& host) {
+  const std::string h = lower_ascii(host);
+  for (std::string_view domain : {"google.com", "googleapis.com"}) {
+    if (h == domain) return true;
+    if (h.size() > domain.size() && h.ends_with(domain) && h[h.size() - domain.size() - 1] == '.')
       return true;
-    default:
-      return false;
   }
+  return false;
 }
 
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -83,11 +75,11 @@ int abort_when_stopped(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_
 // The request's header lines as a libcurl list. libcurl's append fails only when memory runs
 // out; a request without one of its lines (the API key's above all) must not go out, so that
 // fails the request.
-HeaderList header_list(const std::vector<std::string>& lines) {
+HeaderList header_list(const std::vector<std::string>& lines, const ServiceWords& words) {
   HeaderList list;
   for (const auto& line : lines) {
     curl_slist* head = curl_slist_append(list.get(), line.c_str());
-    if (!head) throw TranslationError("Could not prepare the request to Google Translate.");
+    if (!head) throw TranslationError("Could not prepare the request to " + words.name + ".");
     if (!list) list.reset(head);  // later appends return the same head
   }
   return list;
@@ -98,7 +90,8 @@ struct HttpAnswer {
   std::string message;
   long status = 0;
   std::string body;
-  std::optional<milliseconds> retry_after;
+  std::string location;
+  std::optional<std::chrono::seconds> retry_after;
 };
 
 // Wakes a transfer waiting in curl_multi_poll; libcurl allows this from any thread.
@@ -128,7 +121,24 @@ std::optional<BaseUrl> check_base_url(const std::string& url) {
     return std::nullopt;
   std::string base = url;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  return BaseUrl{std::move(base), is_loopback_host(*host)};
+  std::string authority = *host;
+  if (std::optional<std::string> port = url_part(parsed.get(), CURLUPART_PORT))
+    authority += ":" + *port;
+  return BaseUrl{std::move(base), is_loopback_host(*host), is_google_host(*host),
+                 std::move(authority)};
+}
+
+std::string url_for_display(const std::string& url, const std::string& api_key) {
+  init_curl_once();
+  std::string shown = url;
+  UrlHandle parsed(curl_url());
+  if (parsed && curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      url_part(parsed.get(), CURLUPART_PASSWORD) &&
+      curl_url_set(parsed.get(), CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK) {
+    if (std::optional<std::string> without = url_part(parsed.get(), CURLUPART_URL))
+      shown = *without;
+  }
+  return scrub_key(std::move(shown), api_key);
 }
 
 struct Transport::Impl {
@@ -137,11 +147,13 @@ struct Transport::Impl {
   EasyHandle easy;
   MultiHandle multi;
   char error_buffer[CURL_ERROR_SIZE] = {};
+  std::size_t rate_limited = 0;
   // Declared last, so it is gone before the handles it wakes.
   std::optional<std::stop_callback<WakeTransfer>> wake;
 
   Impl(TransportOptions options, std::stop_token stop_token)
       : opt(std::move(options)), stop(std::move(stop_token)) {
+    opt.words.api_key = opt.api_key;
     init_curl_once();
     easy.reset(curl_easy_init());
     multi.reset(curl_multi_init());
@@ -176,21 +188,14 @@ struct Transport::Impl {
     wake.emplace(stop, WakeTransfer{multi.get()});
   }
 
-  // A description must never carry the key, whatever the service or libcurl put in it.
-  std::string scrub(std::string text) const {
-    if (opt.api_key.empty()) return text;
-    for (std::size_t at; (at = text.find(opt.api_key)) != std::string::npos;)
-      text.replace(at, opt.api_key.size(), "[API key]");
-    return text;
-  }
-
   // Runs the transfer set up on the easy handle through the multi handle, whose wait a stop
   // request interrupts at once (the progress callback alone may be called only once a second
   // while a transfer stalls). Throws Cancelled on a stop.
   CURLcode run_transfer() {
     if (CURLMcode added = curl_multi_add_handle(multi.get(), easy.get()); added != CURLM_OK)
-      throw TranslationError(std::string("Could not reach Google Translate: ") +
-                             curl_multi_strerror(added));
+      throw TranslationError(
+          "Could not reach " + opt.words.name + ": " + curl_multi_strerror(added),
+          FailureKind::unreachable);
     struct Detach {
       CURLM* multi;
       CURL* easy;
@@ -202,8 +207,8 @@ struct Transport::Impl {
       if (mc == CURLM_OK && running > 0)
         mc = curl_multi_poll(multi.get(), nullptr, 0, MAX_POLL_MS, nullptr);
       if (mc != CURLM_OK)
-        throw TranslationError(std::string("Could not reach Google Translate: ") +
-                               curl_multi_strerror(mc));
+        throw TranslationError("Could not reach " + opt.words.name + ": " + curl_multi_strerror(mc),
+                               FailureKind::unreachable);
       throw_if_stopped(stop);
       if (running == 0) break;
     }
@@ -222,7 +227,7 @@ struct Transport::Impl {
       lines.push_back("Content-Type: " + request.content_type);
       lines.push_back("Expect:");
     }
-    HeaderList headers = header_list(lines);
+    HeaderList headers = header_list(lines, opt.words);
 
     CURL* curl = easy.get();
     // The handle outlives the request: it must not keep pointers into it.
@@ -256,71 +261,49 @@ struct Transport::Impl {
     curl_off_t retry_after = 0;
     if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK && retry_after > 0)
       answer.retry_after = std::chrono::seconds(retry_after);
+    char* location = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+      answer.location = location;
     return answer;
   }
 
-  // The Cloud API's own words, fit to quote: the key goes before the cut, so that no cut can leave
-  // a part of it behind.
-  std::optional<std::string> quoted_service_message(const std::string& body) const {
-    std::optional<std::string> said = parse_error_message(body);
-    if (!said) return std::nullopt;
-    std::string text = scrub(std::move(*said));
-    if (text.size() > MAX_SERVICE_MESSAGE) {
-      std::size_t cut = MAX_SERVICE_MESSAGE;
-      while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-      text = text.substr(0, cut) + "...";
+  Attempt try_once(const HttpRequest& request) {
+    const auto start = std::chrono::steady_clock::now();
+    HttpAnswer answer = perform_once(request);
+    Attempt attempt;
+    attempt.elapsed =
+        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    attempt.status = answer.status;
+    attempt.retry_after = answer.retry_after;
+    if (answer.code != CURLE_OK) {
+      attempt.failure = transfer_failure(opt.words, answer.code, answer.message);
+    } else if (answer.status < 200 || answer.status > 299) {
+      if (answer.status == 429) ++rate_limited;
+      attempt.failure = status_failure(opt.words, answer.status, answer.body, answer.location,
+                                       answer.retry_after);
     }
-    while (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
-  }
-
-  std::string describe_status(long status, const std::string& body) const {
-    std::string code = "(HTTP " + std::to_string(status) + ")";
-    std::optional<std::string> said = quoted_service_message(body);
-    std::string text;
-    if (said) {
-      text = "Google Translate refused the request: " + *said + " " + code + ".";
-    } else if (status == 429) {
-      text = "Google Translate refused the request: too many requests " + code + ".";
-    } else if (status == 503) {
-      text = "Google Translate is unavailable or limiting requests " + code + ".";
-    } else if (status >= 500) {
-      text = "Google Translate failed with a server error " + code + ".";
-    } else {
-      text = "Google Translate refused the request " + code + ".";
-    }
-    if (is_retryable_status(status)) {
-      text += " Wait a while and try again.";
-    } else if (!opt.endpoint_hint.empty() && (status == 404 || status == 405)) {
-      text += " " + opt.endpoint_hint;
-    } else if (!opt.key_hint.empty() && (status == 400 || status == 401 || status == 403) && said &&
-               said->find("API key") != std::string::npos) {
-      text += " " + opt.key_hint;
-    }
-    return text;
+    attempt.body = std::move(answer.body);
+    return attempt;
   }
 
   std::string send(const HttpRequest& request) {
-    for (int attempt = 0;; ++attempt) {
+    milliseconds waited{0};
+    int timeouts = 0;
+    for (int retry = 0;; ++retry) {
       throw_if_stopped(stop);
-      HttpAnswer answer = perform_once(request);
-      bool retryable = false;
-      std::string failure;
-      if (answer.code == CURLE_WRITE_ERROR) {
-        failure = "Unexpected answer from Google Translate: the answer is too large.";
-      } else if (answer.code != CURLE_OK) {
-        retryable = is_retryable_transport(answer.code);
-        failure = "Could not reach Google Translate: " + answer.message;
-      } else if (answer.status >= 200 && answer.status <= 299) {
-        return std::move(answer.body);
-      } else {
-        retryable = is_retryable_status(answer.status);
-        failure = describe_status(answer.status, answer.body);
-      }
-      if (!retryable || attempt >= opt.max_retries) throw TranslationError(scrub(failure));
-      milliseconds delay =
-          answer.retry_after ? std::min<milliseconds>(*answer.retry_after, opt.max_retry_after)
-                             : milliseconds(opt.first_retry_delay * (1LL << std::min(attempt, 20)));
+      Attempt attempt = try_once(request);
+      if (!attempt.failure) return std::move(attempt.body);
+      const Failure& failure = *attempt.failure;
+      if (failure.kind == FailureKind::timed_out) ++timeouts;
+      const milliseconds delay =
+          attempt.retry_after ? milliseconds(*attempt.retry_after)
+                              : milliseconds(opt.first_retry_delay * (1LL << std::min(retry, 20)));
+      // A service that asks for a longer wait than we retry within, or keeps failing past the
+      // call's waiting budget, is down for now: the caller hears of it at once.
+      const bool again = failure.retryable && retry < opt.max_retries && timeouts < 2 &&
+                         delay <= opt.max_retry_after && waited + delay <= opt.max_retry_wait;
+      if (!again) throw TranslationError(failure.description, failure.kind);
+      waited += delay;
       if (opt.sleep) {
         opt.sleep(delay);
       } else {
@@ -337,6 +320,19 @@ Transport::~Transport() = default;
 
 std::string Transport::send(const HttpRequest& request) {
   return impl_->send(request);
+}
+
+Attempt Transport::try_once(const HttpRequest& request) {
+  throw_if_stopped(impl_->stop);
+  return impl_->try_once(request);
+}
+
+std::size_t Transport::rate_limited_answers() const {
+  return impl_->rate_limited;
+}
+
+const ServiceWords& Transport::words() const {
+  return impl_->opt.words;
 }
 
 }  // namespace kotrel::google

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 
+#include "engine/google/failure_description.hpp"
 #include "engine/google/wire_format.hpp"
 
 namespace kotrel::google {
@@ -17,9 +19,14 @@ namespace kotrel::google {
 struct BaseUrl {
   std::string url;        // as given, without trailing slashes
   bool loopback = false;  // the host is this machine
+  bool google = false;    // the host is one of Google's (google.com, googleapis.com)
+  std::string authority;  // host and port as messages show them: "127.0.0.1:8080", "[::1]"
 };
 // An http:// or https:// URL with a host and neither query nor fragment; nullopt otherwise.
 std::optional<BaseUrl> check_base_url(const std::string& url);
+
+// A URL as the user may see it: without a password and without the API key.
+std::string url_for_display(const std::string& url, const std::string& api_key);
 
 struct TransportOptions {
   // Sent in the X-Goog-Api-Key header of every request when not empty; never in a description.
@@ -30,15 +37,27 @@ struct TransportOptions {
   // The whole of one attempt, connection included.
   std::chrono::milliseconds request_timeout{30'000};
   // Retries after a rate limit, a server error, a timeout or a dropped connection; the n-th retry
-  // waits first_retry_delay * 2^(n-1), or the answer's Retry-After capped at max_retry_after.
+  // waits first_retry_delay * 2^(n-1), or the answer's Retry-After. A Retry-After above
+  // max_retry_after ends the call at once, as does a retry that would bring the waits of one
+  // call above max_retry_wait; a second timed-out attempt ends it too, each having waited a
+  // whole request_timeout.
   int max_retries = 3;
   std::chrono::milliseconds first_retry_delay{1'000};
   std::chrono::milliseconds max_retry_after{30'000};
+  std::chrono::milliseconds max_retry_wait{30'000};
   // How to wait between attempts; empty: a wait that ends early on a stop request.
   std::function<void(std::chrono::milliseconds)> sleep;
-  // Sentences added to the description of a 404 or 405 answer, and of a refused API key.
-  std::string endpoint_hint;
-  std::string key_hint;
+  // How descriptions name the service, and their hints (words.api_key is set from api_key).
+  ServiceWords words;
+};
+
+// One attempt at a request and what came of it.
+struct Attempt {
+  long status = 0;  // the HTTP status; 0 when no answer came
+  std::string body;
+  std::optional<Failure> failure;  // nullopt for a 2xx answer
+  std::optional<std::chrono::seconds> retry_after;
+  std::chrono::milliseconds elapsed{0};
 };
 
 class Transport {
@@ -50,8 +69,16 @@ class Transport {
   Transport& operator=(const Transport&) = delete;
 
   // Sends a request, retrying what may pass, and returns the body of a 2xx answer. Throws
-  // TranslationError with a description for the user, or Cancelled.
+  // TranslationError with a description for the user and the failure's kind, or Cancelled.
   std::string send(const HttpRequest& request);
+
+  // Sends a request once, without retries, and returns whatever came of it. Throws Cancelled.
+  Attempt try_once(const HttpRequest& request);
+
+  // How many answers said "too many requests" (HTTP 429) so far.
+  std::size_t rate_limited_answers() const;
+
+  const ServiceWords& words() const;
 
  private:
   struct Impl;

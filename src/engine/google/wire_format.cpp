@@ -1,6 +1,8 @@
 #include "engine/google/wire_format.hpp"
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 
 #include "engine/google/curl_handles.hpp"
 #include "engine/unicode_text.hpp"
@@ -11,8 +13,10 @@ namespace {
 
 using json = nlohmann::json;
 
-[[noreturn]] void unexpected(const std::string& what) {
-  throw TranslationError("Unexpected answer from Google Translate: " + what + ".");
+constexpr const char* FORM_CONTENT_TYPE = "application/x-www-form-urlencoded;charset=UTF-8";
+
+[[noreturn]] void unexpected(const std::string& reason) {
+  throw UnexpectedAnswer(reason);
 }
 
 // Percent-encodes everything but the unreserved characters, as form fields need.
@@ -28,10 +32,22 @@ HttpRequest keyless_request(const std::string& base, const std::string& path,
                             std::size_t max_url_length) {
   std::string url = base + path + "?" + fixed_query;
   if (url.size() + 1 + form.size() <= max_url_length) return {false, url + "&" + form, {}, {}};
-  return {true, url, form, "application/x-www-form-urlencoded;charset=UTF-8"};
+  return {true, url, form, FORM_CONTENT_TYPE};
 }
 
-json parse_lenient(std::string_view body) {
+// Google prefixes some JSON answers with ")]}'" so that a page cannot load them as a script.
+std::string_view without_guard(std::string_view body) {
+  std::size_t start = 0;
+  while (start < body.size() && is_ascii_space(body[start])) ++start;
+  constexpr std::string_view GUARD = ")]}'";
+  if (body.substr(start, GUARD.size()) != GUARD) return body;
+  start += GUARD.size();
+  if (start < body.size() && body[start] == ',') ++start;
+  return body.substr(start);
+}
+
+json parse_lenient(std::string_view answer) {
+  const std::string_view body = without_guard(answer);
   json j = json::parse(body, nullptr, false);
   if (j.is_discarded()) j = json::parse(fill_empty_slots(body), nullptr, false);
   if (j.is_discarded()) unexpected("the answer is not valid JSON");
@@ -55,13 +71,11 @@ HttpRequest keyless_single_request(const std::string& base, const std::string& t
 }
 
 HttpRequest keyless_list_request(const std::string& base, const std::string& target,
-                                 const std::vector<std::string>& texts,
-                                 std::size_t max_url_length) {
+                                 const std::vector<std::string>& texts) {
   std::string form;
   for (const auto& text : texts) form += (form.empty() ? "q=" : "&q=") + escape(text);
-  return keyless_request(base, "/translate_a/t",
-                         "client=dict-chrome-ex&sl=auto&tl=" + escape(target), form,
-                         max_url_length);
+  return {true, base + "/translate_a/t?client=gtx&sl=auto&tl=" + escape(target) + "&dt=t",
+          std::move(form), FORM_CONTENT_TYPE};
 }
 
 HttpRequest cloud_translate_request(const std::string& base, const std::string& target,
@@ -75,6 +89,11 @@ HttpRequest cloud_languages_request(const std::string& base) {
 }
 
 // --- Answers -------------------------------------------------------------------------------
+
+UnexpectedAnswer::UnexpectedAnswer(std::string reason)
+    : TranslationError("Unexpected answer from Google Translate: " + reason + ".",
+                       FailureKind::bad_answer),
+      reason_(std::move(reason)) {}
 
 std::string fill_empty_slots(std::string_view text) {
   std::string out;
@@ -103,9 +122,35 @@ std::string fill_empty_slots(std::string_view text) {
   return out;
 }
 
-std::string parse_single_answer(std::string_view body) {
-  json j = parse_lenient(body);
-  if (!j.is_array() || j.empty() || !j[0].is_array()) unexpected("the answer holds no translation");
+namespace {
+
+// {"sentences":[{"trans":"Hallo. "},{"trans":"Wie geht's?"},{"translit":"..."}],"src":"en"}
+std::optional<std::string> sentences_object(const json& j) {
+  if (!j.is_object()) return std::nullopt;
+  auto list = j.find("sentences");
+  if (list == j.end() || !list->is_array()) return std::nullopt;
+  std::string out;
+  bool found = false;
+  for (const auto& sentence : *list) {
+    if (!sentence.is_object()) continue;
+    auto trans = sentence.find("trans");
+    if (trans != sentence.end() && trans->is_string()) {
+      out += trans->get<std::string>();
+      found = true;
+    }
+  }
+  if (!found) return std::nullopt;
+  return out;
+}
+
+// [[["Hallo. ","Hello. ",null,null,10],["Wie geht's?","How are
+// you?"],[null,null,"Halo"]],null,"en"]: the first element lists the sentences; entries without a
+// translation (transliterations) are skipped.
+bool is_sentence_arrays(const json& j) {
+  return j.is_array() && !j.empty() && j[0].is_array() && !j[0].empty() && j[0][0].is_array();
+}
+
+std::optional<std::string> sentence_arrays(const json& j) {
   std::string out;
   bool found = false;
   for (const auto& sentence : j[0]) {
@@ -114,9 +159,19 @@ std::string parse_single_answer(std::string_view body) {
       found = true;
     }
   }
-  if (!found) unexpected("the answer holds no translation");
+  if (!found) return std::nullopt;
   return out;
 }
+
+// One item of a list answer: a string, a [translation, language] pair, or a sentences object.
+std::string list_item(const json& item) {
+  if (item.is_string()) return item.get<std::string>();
+  if (item.is_array() && !item.empty() && item[0].is_string()) return item[0].get<std::string>();
+  if (std::optional<std::string> text = sentences_object(item)) return *text;
+  unexpected("a translation has an unknown form");
+}
+
+}  // namespace
 
 std::vector<std::string> parse_list_answer(std::string_view body, std::size_t count) {
   json j = parse_lenient(body);
@@ -124,23 +179,52 @@ std::vector<std::string> parse_list_answer(std::string_view body, std::size_t co
     if (count != 1) unexpected(count_mismatch(count, 1));
     return {j.get<std::string>()};
   }
+  if (j.is_object()) {
+    std::optional<std::string> text = sentences_object(j);
+    if (!text) unexpected("the answer holds no translation");
+    if (count != 1) unexpected(count_mismatch(count, 1));
+    return {std::move(*text)};
+  }
   if (!j.is_array()) unexpected("the answer is not a list of translations");
-  // A lone text may come back as its [translation, detected language] pair without a wrapper.
-  if (count == 1 && j.size() == 2 && j[0].is_string() && j[1].is_string())
-    return {j[0].get<std::string>()};
+  if (count == 1) {
+    if (is_sentence_arrays(j)) {
+      std::optional<std::string> text = sentence_arrays(j);
+      if (!text) unexpected("the answer holds no translation");
+      return {std::move(*text)};
+    }
+    // A lone text may come back as its [translation, detected language] pair without a wrapper.
+    if (j.size() == 2 && j[0].is_string() && j[1].is_string()) return {j[0].get<std::string>()};
+  }
   if (j.size() != count) unexpected(count_mismatch(count, j.size()));
   std::vector<std::string> out;
   out.reserve(count);
-  for (const auto& item : j) {
-    if (item.is_string()) {
-      out.push_back(item.get<std::string>());
-    } else if (item.is_array() && !item.empty() && item[0].is_string()) {
-      out.push_back(item[0].get<std::string>());
-    } else {
-      unexpected("a translation has an unknown form");
-    }
-  }
+  for (const auto& item : j) out.push_back(list_item(item));
   return out;
+}
+
+std::string parse_single_answer(std::string_view body) {
+  return parse_list_answer(body, 1).front();
+}
+
+std::string decode_character_references(std::string answer, std::string_view source) {
+  if (answer.find('&') == std::string::npos) return answer;
+  // &amp; last, so that "&amp;lt;" becomes "&lt;" and not "<".
+  static constexpr std::pair<std::string_view, std::string_view> REFERENCES[] = {
+      {"&#39;", "'"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+  for (const auto& [reference, character] : REFERENCES) {
+    if (source.find(reference) != std::string_view::npos) continue;
+    std::string out;
+    out.reserve(answer.size());
+    std::size_t from = 0;
+    for (std::size_t at; (at = answer.find(reference, from)) != std::string::npos;) {
+      out.append(answer, from, at - from).append(character);
+      from = at + reference.size();
+    }
+    if (from == 0) continue;
+    out.append(answer, from, std::string::npos);
+    answer = std::move(out);
+  }
+  return answer;
 }
 
 std::vector<std::string> parse_cloud_answer(std::string_view body, std::size_t count) {

@@ -1,0 +1,208 @@
+// kotrel-srt-translate --check-service against the fake service on 127.0.0.1: what it prints for
+// a working, a refusing, a garbling and a stalled service, and its exit status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#if defined(KOTREL_WITH_TRANSLATOR)
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+#include "cli/cli.hpp"
+#include "cli/service_check.hpp"
+#include "engine/cancellation.hpp"
+#include "engine/google/google_client.hpp"
+#include "support/fake_client.hpp"
+#include "support/fake_server.hpp"
+
+namespace kotrel::cli {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeServer;
+using test::Fault;
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string KEY = "AIzaSyCheckKey-0123456789";
+
+class ServiceCheck : public ::testing::Test {
+ protected:
+  ServiceCheck() : server(KEY) {}
+
+  int check(const std::string& api_key = "", std::chrono::milliseconds timeout = 5s) {
+    GoogleClientOptions o;
+    o.base_url = server.base_url();
+    o.api_key = api_key;
+    o.request_timeout = timeout;
+    out.str("");
+    return check_service(o, "vi", out);
+  }
+  std::string address() const { return server.base_url(); }
+
+  FakeServer server;
+  std::ostringstream out;
+};
+
+TEST_F(ServiceCheck, AWorkingKeylessServiceShowsBothRequestsAndExits0) {
+  EXPECT_EQ(check(), 0);
+  const std::string host = address().substr(7);
+  EXPECT_EQ(out.str().substr(0, out.str().find("1. one text")),
+            std::string("kotrel-srt-translate ") + KOTREL_VERSION +
+                ": checking the translation service\n"
+                "service: the translation server at " +
+                host + ", keyless requests\naddress: " + address() +
+                " (from KOTREL_TRANSLATE_ENDPOINT)\ntarget:  vi\n");
+  const std::string report = out.str();
+  EXPECT_THAT(report, HasSubstr("1. one text\n  request: GET " + address() +
+                                "/translate_a/single?client=gtx&sl=auto&tl=vi&dt=t&q=Good%20morning"
+                                "%2C%20how%20are%20you%3F\n  status:  HTTP 200\n"));
+  EXPECT_THAT(report, HasSubstr("  answer:  recognised: \"vi:GOOD MORNING, HOW ARE YOU?\"\n"));
+  EXPECT_THAT(report, HasSubstr("2. a batch of two texts\n  request: POST " + address() +
+                                "/translate_a/t?client=gtx&sl=auto&tl=vi&dt=t\n"
+                                "  body:    q=Good%20morning&q=Thank%20you%20very%20much\n"
+                                "  status:  HTTP 200\n"));
+  EXPECT_THAT(report, ContainsRegex("time:    [0-9]+ ms\n"));
+  EXPECT_THAT(
+      report,
+      HasSubstr("  answer:  recognised: \"vi:GOOD MORNING\", \"vi:THANK YOU VERY MUCH\"\n"));
+  EXPECT_THAT(report, testing::EndsWith("result:  both requests work.\n"));
+  EXPECT_EQ(server.request_count(), 2u);
+}
+
+TEST_F(ServiceCheck, TheKeyedServiceIsCheckedWithoutShowingTheKey) {
+  EXPECT_EQ(check(KEY), 0);
+  const std::string report = out.str();
+  EXPECT_THAT(report, HasSubstr("Cloud Translation API v2 with the key in KOTREL_GOOGLE_API_KEY"));
+  EXPECT_THAT(report, HasSubstr("request: POST " + address() + "/language/translate/v2\n"));
+  EXPECT_THAT(report, HasSubstr("answer:  recognised: \"vi:GOOD MORNING\""));
+  EXPECT_THAT(report, Not(HasSubstr(KEY)));
+  for (const auto& r : server.requests()) EXPECT_EQ(r.header("x-goog-api-key"), KEY);
+
+  // A refused key: its message is shown, the key is not.
+  EXPECT_EQ(check("AIzaWrong-" + KEY), 1);
+  EXPECT_THAT(out.str(), HasSubstr("status:  HTTP 400\n"));
+  EXPECT_THAT(out.str(), HasSubstr("API key not valid"));
+  EXPECT_THAT(out.str(), Not(HasSubstr(KEY)));
+}
+
+TEST_F(ServiceCheck, ARefusingServiceIsShownOnceWithoutRetriesAndExits1) {
+  server.start_outage(Fault::server_error);
+  EXPECT_EQ(check(), 1);
+  const std::string report = out.str();
+  EXPECT_THAT(report, HasSubstr("  status:  HTTP 500\n"));
+  EXPECT_THAT(report,
+              HasSubstr("  answer:  not usable: The translation server at " + address().substr(7) +
+                        " failed with a server error (HTTP 500). Wait a while and try "
+                        "again.\n  body:    <html><body>Error 500"));
+  EXPECT_THAT(report, HasSubstr("result:  neither request works. Include this output when you "
+                                "report a translation problem.\n"));
+  EXPECT_EQ(server.request_count(), 2u);
+
+  // Only the batch fails: the report says which.
+  server.end_outage();
+  server.clear_requests();
+  server.fail_next(Fault::none);
+  server.fail_next(Fault::malformed_json);
+  EXPECT_EQ(check(), 1);
+  EXPECT_THAT(out.str(), HasSubstr("  status:  HTTP 200\n  time:"));
+  EXPECT_THAT(out.str(), HasSubstr("  answer:  not recognised: the answer is not valid JSON\n"
+                                   "  body:    [[[\"half an answ\n"));
+  EXPECT_THAT(out.str(), HasSubstr("result:  the batch request does not work."));
+}
+
+TEST_F(ServiceCheck, NoAnswerIsShownAsSuch) {
+  // Nothing listens at the address.
+  GoogleClientOptions o;
+  {
+    FakeServer gone;
+    o.base_url = gone.base_url();
+  }
+  EXPECT_EQ(check_service(o, "vi", out), 1);
+  EXPECT_THAT(out.str(), HasSubstr("  status:  no answer\n"));
+  EXPECT_THAT(out.str(), HasSubstr("  answer:  not usable: Could not reach the translation server "
+                                   "at 127.0.0.1:"));
+
+  // A service that takes the connection and never answers: each request waits its timeout.
+  server.start_outage(Fault::stall);
+  EXPECT_EQ(check("", 300ms), 1);
+  EXPECT_THAT(out.str(), ContainsRegex("status:  no answer\n  time:    [0-9]+ ms\n  answer:  not "
+                                       "usable: Could not reach .*timed out"));
+  EXPECT_EQ(server.request_count(), 2u);
+}
+
+TEST_F(ServiceCheck, AStopEndsTheCheck) {
+  std::stop_source stop;
+  stop.request_stop();
+  GoogleClientOptions o;
+  o.base_url = server.base_url();
+  EXPECT_THROW(check_service(o, "vi", out, stop.get_token()), Cancelled);
+  EXPECT_EQ(server.request_count(), 0u);
+}
+
+void set_env(const char* name, const char* value) {
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+// Restores an environment variable at the end of a test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    set_env(name, value);
+  }
+  ~ScopedEnv() { set_env(name_, old_ ? old_->c_str() : nullptr); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST_F(ServiceCheck, TheCommandChecksTheServiceItsEnvironmentNames) {
+  ScopedEnv endpoint(ENDPOINT_ENV, server.base_url().c_str());
+  ScopedEnv key(API_KEY_ENV, nullptr);
+  test::FakeProvider provider;
+  std::ostringstream cmd_out, cmd_err;
+  EXPECT_EQ(run_cli({"--check-service", "-t", "english"}, provider, cmd_out, cmd_err), 0);
+  EXPECT_THAT(cmd_out.str(), HasSubstr("target:  en\n"));
+  EXPECT_THAT(cmd_out.str(), HasSubstr("result:  both requests work.\n"));
+  EXPECT_EQ(cmd_err.str(), "");
+  EXPECT_TRUE(provider.script().created.empty()) << "the check is no translation job";
+
+  EXPECT_EQ(run_cli({"--check-service", "movie.srt"}, provider, cmd_out, cmd_err), EXIT_USAGE);
+  EXPECT_THAT(cmd_err.str(), HasSubstr("--check-service takes no input files"));
+}
+
+}  // namespace
+}  // namespace kotrel::cli
+
+#else
+
+#include <sstream>
+
+#include "cli/cli.hpp"
+#include "support/fake_client.hpp"
+
+namespace kotrel::cli {
+namespace {
+
+TEST(ServiceCheckWithoutClient, SaysThereIsNothingToCheckAndExits1) {
+  test::FakeProvider provider;
+  provider.script().available = false;
+  std::ostringstream out, err;
+  EXPECT_EQ(run_cli({"--check-service"}, provider, out, err), 1);
+  EXPECT_EQ(out.str(),
+            "The translation client is not available in this build: there is no service to "
+            "check.\n");
+}
+
+}  // namespace
+}  // namespace kotrel::cli
+
+#endif
