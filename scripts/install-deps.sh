@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need; quick when all are present.
-# Usage: scripts/install-deps.sh [--runtime]   (--runtime adds the fonts the window needs)
+# Usage: scripts/install-deps.sh [--runtime] [--windows]
+#   --runtime adds the fonts the window needs; --windows the mingw-w64 cross compiler and Wine
+#   for the windows-wine preset.
 set -euo pipefail
 
 packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev
@@ -8,10 +10,16 @@ packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config 
           libbenchmark-dev fonts-dejavu-core
           # The Debian package: its library dependencies and the checks of what it installs.
           dpkg-dev file desktop-file-utils appstream)
-if [[ "${1:-}" == "--runtime" ]]; then
-  # Without these the emoji in the labels and the Chinese interface render as boxes.
-  packages+=(fonts-noto-color-emoji fonts-noto-cjk)
-fi
+for arg in "$@"; do
+  case "$arg" in
+    # Without these the emoji in the labels and the Chinese interface render as boxes.
+    --runtime) packages+=(fonts-noto-color-emoji fonts-noto-cjk) ;;
+    # The POSIX thread model of mingw-w64 gives std::thread; GoogleTest builds from libgtest-dev's
+    # sources (/usr/src/googletest).
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
+    *) echo "unknown option: $arg" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

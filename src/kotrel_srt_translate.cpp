@@ -1,6 +1,4 @@
 // kotrel-srt-translate: translates SRT files from the command line with the window's engine.
-#include <unistd.h>
-
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -11,19 +9,21 @@
 #include "engine/translation_client.hpp"
 #include "memory/memory_client.hpp"
 #include "platform/interrupts.hpp"
+#include "platform/process.hpp"
 
 int main(int argc, char** argv) {
   try {
     // First, before any thread exists: Ctrl-C and SIGTERM stop the running job cleanly.
     kotrel::platform::ignore_signals_of_failed_writes();
     kotrel::platform::InterruptWatcher interrupts;
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const kotrel::platform::Utf8ConsoleOutput utf8_console;
+    const std::vector<std::string> args = kotrel::platform::command_line_arguments(argc, argv);
     std::shared_ptr<const kotrel::TranslationClientProvider> provider =
         kotrel::make_default_provider();
     kotrel::cli::CliContext context;
     context.memory_provider = kotrel::memory::with_translation_memory(
         provider, kotrel::memory::memory_location_from_environment());
-    context.err_is_terminal = ::isatty(STDERR_FILENO) == 1;
+    context.err_is_terminal = kotrel::platform::standard_error_is_terminal();
     context.stop = interrupts.token();
     const int status = kotrel::cli::run_cli(args, *provider, std::cout, std::cerr, context);
     if (status == kotrel::cli::EXIT_INTERRUPTED && interrupts.signal_number() > 0)

@@ -15,6 +15,7 @@
 #include "engine/text_decoding.hpp"
 #include "engine/translation_client.hpp"
 #include "engine/unicode_text.hpp"
+#include "platform/paths.hpp"
 
 #ifndef KOTREL_VERSION
 #define KOTREL_VERSION "unknown"
@@ -158,10 +159,10 @@ bool is_ascii_alnum(char c) {
 // The same file, however it is spelled: "a.srt", "./a.srt" and a symlink to it agree.
 std::string path_key(const std::string& path) {
   std::error_code ec;
-  fs::path abs = fs::absolute(path, ec);
+  fs::path abs = fs::absolute(platform::to_fs_path(path), ec);
   if (ec) return path;
   fs::path canonical = fs::weakly_canonical(abs, ec);
-  return (ec ? abs.lexically_normal() : canonical).string();
+  return platform::to_utf8(ec ? abs.lexically_normal() : canonical);
 }
 
 std::string in_quotes(const std::string& text) {
@@ -254,7 +255,7 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
   std::vector<std::string> problems;
   for (const auto& input : options.inputs) {
     std::error_code ec;
-    fs::file_status st = fs::status(input, ec);
+    fs::file_status st = fs::status(platform::to_fs_path(input), ec);
     if (input.empty() || !fs::exists(st))
       problems.push_back("cannot find input file " + in_quotes(input));
     else if (fs::is_directory(st))

@@ -1,14 +1,32 @@
 #include "engine/output_name.hpp"
 
 #include "engine/target_languages.hpp"
-#include "engine/unicode_text.hpp"
 
 namespace kotrel {
 
-std::optional<std::string> suggest_output_path(std::string_view input, std::string_view target_suffix,
-                                               const TargetCatalogue& catalogue) {
-  const std::string path = trim_whitespace(input);
-  if (path.empty() || !to_lower(path).ends_with(".srt")) return std::nullopt;
+namespace {
+
+// Only ASCII letters can lower-case to the letters of ".srt", so no Unicode case mapping is
+// needed to see the extension in any letter case.
+bool has_srt_extension(std::string_view path) {
+  constexpr std::string_view EXTENSION = ".srt";
+  if (path.size() < EXTENSION.size()) return false;
+  const std::string_view tail = path.substr(path.size() - EXTENSION.size());
+  for (std::size_t i = 0; i < EXTENSION.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != EXTENSION[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> output_path_for(std::string_view path_view,
+                                           std::string_view target_suffix,
+                                           const TargetCatalogue& catalogue) {
+  if (!has_srt_extension(path_view)) return std::nullopt;
+  const std::string path(path_view);
 
   // The extension starts at the last dot of the final component, unless only dots precede it
   // there (".srt" or "..srt" is a name, not an extension).

@@ -1,6 +1,6 @@
 #include "engine/srt_writer.hpp"
 
-#include "engine/file_io.hpp"
+#include "platform/line_ends.hpp"
 
 namespace kotrel {
 
@@ -35,7 +35,7 @@ void SrtWriter::end_piece() {
 std::vector<std::string> SrtWriter::finish() {
   if (pieces_.empty()) pieces_.emplace_back();
   pieces_.back() += '\n';
-  for (std::string& piece : pieces_) to_platform_line_ends(piece);
+  for (std::string& piece : pieces_) platform::to_platform_line_ends(piece);
   std::vector<std::string> out = std::move(pieces_);
   pieces_.clear();
   piece_open_ = false;

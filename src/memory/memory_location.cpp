@@ -1,9 +1,11 @@
 #include "memory/memory_location.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/unicode_text.hpp"
+#include "platform/cache_folder.hpp"
+#include "platform/environment.hpp"
+#include "platform/paths.hpp"
 
 namespace kotrel::memory {
 
@@ -25,22 +27,6 @@ bool turned_off(const std::string& raw) {
   return value == "off" || value == "0" || value == "no" || value == "false";
 }
 
-// The platform's folder for this program's cache; empty when the environment names none.
-fs::path platform_cache_folder(const EnvironmentLookup& lookup) {
-#ifdef _WIN32
-  if (auto local = non_empty(lookup, "LOCALAPPDATA"))
-    return fs::path(*local) / "KotrelSRTTranslator";
-  return {};
-#else
-  // The XDG rules ignore a relative XDG_CACHE_HOME.
-  if (auto xdg = non_empty(lookup, "XDG_CACHE_HOME"); xdg && fs::path(*xdg).is_absolute())
-    return fs::path(*xdg) / "kotrel-srt-translator";
-  if (auto home = non_empty(lookup, "HOME"))
-    return fs::path(*home) / ".cache" / "kotrel-srt-translator";
-  return {};
-#endif
-}
-
 }  // namespace
 
 MemoryLocation memory_location(const EnvironmentLookup& lookup) {
@@ -51,9 +37,9 @@ MemoryLocation memory_location(const EnvironmentLookup& lookup) {
   }
   fs::path folder;
   if (auto dir = non_empty(lookup, CACHE_DIR_ENV))
-    folder = *dir;
+    folder = platform::to_fs_path(*dir);
   else
-    folder = platform_cache_folder(lookup);
+    folder = platform::to_fs_path(platform::program_cache_folder(lookup));
   if (folder.empty()) {
     location.enabled = false;
     return location;
@@ -63,10 +49,7 @@ MemoryLocation memory_location(const EnvironmentLookup& lookup) {
 }
 
 MemoryLocation memory_location_from_environment() {
-  return memory_location([](const char* name) -> std::optional<std::string> {
-    if (const char* value = std::getenv(name)) return std::string(value);
-    return std::nullopt;
-  });
+  return memory_location(platform::environment_variable);
 }
 
 }  // namespace kotrel::memory

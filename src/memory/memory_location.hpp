@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/cache_folder.hpp"
+
 namespace kotrel::memory {
 
 inline constexpr const char* CACHE_ENV = "KOTREL_CACHE";
@@ -19,7 +21,7 @@ struct MemoryLocation {
 };
 
 // A variable's value, or nullopt when it is not set.
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+using EnvironmentLookup = platform::EnvironmentLookup;
 
 // KOTREL_CACHE=off (or 0, no, false; any letter case) turns the memory off. Otherwise the file
 // is translations.sqlite3 in KOTREL_CACHE_DIR when that is set and not empty, else in the

@@ -1,5 +1,6 @@
-// Turning the user's interrupt (Ctrl-C, SIGINT) and a termination request (SIGTERM) into a stop
-// request that a running job honours, instead of killing the process half-way through a write.
+// Turning the user's interrupt (Ctrl-C, SIGINT) and a termination request (SIGTERM; on Windows
+// Ctrl-Break or closing the console) into a stop request that a running job honours, instead of
+// killing the process half-way through a write.
 #pragma once
 
 #include <atomic>
@@ -17,6 +18,7 @@ class InterruptWatcher {
  public:
   // Must be created before any other thread is started, so every thread inherits the blocked
   // signals and only the watcher receives them. A second interrupt ends the process at once.
+  // One watcher at a time per process.
   InterruptWatcher();
   ~InterruptWatcher();
   InterruptWatcher(const InterruptWatcher&) = delete;
@@ -24,14 +26,14 @@ class InterruptWatcher {
 
   // Requested when the first interrupt arrives.
   std::stop_token token() const noexcept { return source_.get_token(); }
-  // The signal that arrived first (SIGINT or SIGTERM), or 0.
+  // The signal that arrived first (SIGINT or SIGTERM, the numbers of <csignal>), or 0.
   int signal_number() const noexcept { return signal_.load(); }
 
  private:
-  struct Thread;
+  struct State;
   std::stop_source source_;
   std::atomic<int> signal_{0};
-  std::unique_ptr<Thread> thread_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace kotrel::platform

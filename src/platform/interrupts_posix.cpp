@@ -30,15 +30,15 @@ void ignore_signals_of_failed_writes() {
 
 // The signals stay blocked in every thread and are taken synchronously here, so nothing runs in
 // signal-handler context and the stop request may take locks.
-struct InterruptWatcher::Thread {
+struct InterruptWatcher::State {
   std::jthread thread;
 };
 
 InterruptWatcher::InterruptWatcher() {
   const sigset_t set = interrupt_signals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  thread_ = std::make_unique<Thread>();
-  thread_->thread = std::jthread([this, set](std::stop_token end) {
+  state_ = std::make_unique<State>();
+  state_->thread = std::jthread([this, set](std::stop_token end) {
     const timespec poll{0, 100'000'000};  // how soon the watcher notices that it should end
     while (!end.stop_requested()) {
       const int sig = sigtimedwait(&set, nullptr, &poll);
@@ -54,7 +54,7 @@ InterruptWatcher::InterruptWatcher() {
 }
 
 InterruptWatcher::~InterruptWatcher() {
-  thread_.reset();  // joins
+  state_.reset();  // joins
 }
 
 }  // namespace kotrel::platform

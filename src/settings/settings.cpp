@@ -1,25 +1,16 @@
 #include "settings/settings.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string_view>
 
 #include "engine/file_io.hpp"
-#include "engine/target_languages.hpp"
-#include "engine/unicode_text.hpp"
+#include "platform/environment.hpp"
+#include "platform/line_ends.hpp"
+#include "platform/paths.hpp"
 #include "settings/json_compat.hpp"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
 namespace kotrel {
 
@@ -27,11 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-constexpr char PATH_SEPARATOR = '\\';
-#else
-constexpr char PATH_SEPARATOR = '/';
-#endif
+using platform::join_path;
+using platform::to_fs_path;
 
 constexpr const char* FOLDER_NAME = "KotrelSRTTranslator";
 constexpr const char* FILE_NAME = "config.json";
@@ -41,63 +29,6 @@ constexpr std::uintmax_t MAX_FILE_SIZE = 1024 * 1024;
 // Nesting deeper than this makes the file invalid. A settings file needs two levels; the parser
 // does not recurse, but copying, comparing or printing a loaded map does, once per level.
 constexpr int MAX_NESTING = 512;
-
-constexpr std::array<std::string_view, 3> LANGUAGE_NAMES = {"English", "VietNam", "China"};
-
-bool ends_with_separator(const std::string& path) {
-  if (path.empty()) return false;
-  const char last = path.back();
-#ifdef _WIN32
-  return last == '\\' || last == '/';
-#else
-  return last == PATH_SEPARATOR;
-#endif
-}
-
-std::string join_path(const std::string& left, const std::string& right) {
-  if (left.empty()) return right;
-  if (ends_with_separator(left)) return left + right;
-  return left + PATH_SEPARATOR + right;
-}
-
-// Paths are UTF-8 texts; std::filesystem needs to be told so on platforms with another
-// narrow encoding.
-fs::path to_fs_path(const std::string& path) {
-  return fs::path(std::u8string(path.begin(), path.end()));
-}
-
-// The environment variable as UTF-8, or nullopt when it is not set at all.
-std::optional<std::string> environment_variable(const char* name) {
-#ifdef _WIN32
-  const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
-  const wchar_t* value = _wgetenv(wide_name.c_str());
-  if (!value) return std::nullopt;
-  const std::u8string utf8 = fs::path(value).u8string();
-  return std::string(utf8.begin(), utf8.end());
-#else
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  return std::string(value);
-#endif
-}
-
-// The user's home folder. Without any, the empty text: the settings then live in the working
-// folder, as they do when LOCALAPPDATA is set but empty.
-std::string user_home_directory() {
-#ifdef _WIN32
-  if (auto profile = environment_variable("USERPROFILE"); profile && !profile->empty()) {
-    return *profile;
-  }
-  const auto drive = environment_variable("HOMEDRIVE");
-  const auto path = environment_variable("HOMEPATH");
-  if (drive && path) return *drive + *path;
-  return {};
-#else
-  if (auto home = environment_variable("HOME"); home && !home->empty()) return *home;
-  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return {};
-#endif
-}
 
 // The whole file, or nullopt when it is not a regular file, too large or cannot be read.
 std::optional<std::string> read_settings_file(const std::string& path) {
@@ -118,18 +49,6 @@ std::optional<std::string> read_settings_file(const std::string& path) {
   if (count > MAX_FILE_SIZE) return std::nullopt;
   content.resize(count);
   return content;
-}
-
-const nlohmann::json* member(const SettingsMap& cfg, const char* key) {
-  if (!cfg.is_object()) return nullptr;
-  const auto it = cfg.find(key);
-  if (it == cfg.end() || it->is_null()) return nullptr;
-  return &*it;
-}
-
-bool option_value(const SettingsMap& cfg, const char* key) {
-  const nlohmann::json* value = member(cfg, key);
-  return value && value->is_boolean() && value->get<bool>();
 }
 
 // Thrown out of the parser when the text nests too deeply.
@@ -158,11 +77,7 @@ bool may_replace(const std::string& path) {
   if (status.type() == fs::file_type::not_found) return true;
   if (ec || status.type() != fs::file_type::regular) return false;
   if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return false;
-#ifdef _WIN32
-  return _waccess(to_fs_path(path).c_str(), 2) == 0;
-#else
-  return access(path.c_str(), W_OK) == 0;
-#endif
+  return platform::is_writable(path);
 }
 
 }  // namespace
@@ -171,12 +86,14 @@ std::string settings_folder_for(const char* local_app_data, const std::string& h
   return join_path(local_app_data ? std::string(local_app_data) : home, FOLDER_NAME);
 }
 
+std::string settings_folder_from_environment() {
+  const auto local_app_data = platform::environment_variable("LOCALAPPDATA");
+  return local_app_data ? settings_folder_for(local_app_data->c_str(), {})
+                        : settings_folder_for(nullptr, platform::user_home_directory());
+}
+
 const std::string& CONFIG_DIR() {
-  static const std::string dir = [] {
-    const auto local_app_data = environment_variable("LOCALAPPDATA");
-    return local_app_data ? settings_folder_for(local_app_data->c_str(), {})
-                          : settings_folder_for(nullptr, user_home_directory());
-  }();
+  static const std::string dir = settings_folder_from_environment();
   return dir;
 }
 
@@ -196,7 +113,8 @@ SettingsMap load_config(const std::string& path) {
     if (!content) return default_config();
     // The parser would skip a byte-order mark silently; the file must not have one.
     if (content->starts_with("\xEF\xBB\xBF")) return default_config();
-    if (!is_valid_utf8(*content)) return default_config();
+    // Ill-formed UTF-8 needs no check of its own: the parser refuses it inside texts (overlong
+    // forms, surrogates and values above U+10FFFF too) and any byte above 0x7F outside them.
     // The parser takes a NUL byte for the end of the text and would ignore what follows; JSON
     // never holds one (inside texts it must be escaped).
     if (content->find('\0') != std::string::npos) return default_config();
@@ -212,31 +130,6 @@ SettingsMap load_config() {
   return load_config(CONFIG_FILE());
 }
 
-Settings initial_choices(const SettingsMap& cfg, const TargetCatalogue& catalogue) {
-  Settings choices;
-
-  if (const nlohmann::json* language = member(cfg, "language"); language && language->is_string()) {
-    const auto& name = language->get_ref<const std::string&>();
-    if (std::find(LANGUAGE_NAMES.begin(), LANGUAGE_NAMES.end(), name) != LANGUAGE_NAMES.end()) {
-      choices.language = name;
-    }
-  }
-
-  // A saved value that is not text is no label; the empty text is never taken as one, and it
-  // is what an empty catalogue keeps.
-  std::string saved_label;
-  if (const nlohmann::json* target = member(cfg, "target_lang"); target && target->is_string()) {
-    saved_label = target->get<std::string>();
-  }
-  choices.target_lang = default_target_label(catalogue, saved_label);
-
-  choices.opt_num4 = option_value(cfg, "opt_num4");
-  choices.opt_num3 = option_value(cfg, "opt_num3");
-  choices.opt_num2 = option_value(cfg, "opt_num2");
-  choices.opt_clean = option_value(cfg, "opt_clean");
-  return choices;
-}
-
 std::string format_config(const Settings& cfg) {
   nlohmann::ordered_json file = nlohmann::ordered_json::object();
   file["language"] = cfg.language;
@@ -250,7 +143,7 @@ std::string format_config(const Settings& cfg) {
   std::string text =
       file.dump(2, ' ', /*ensure_ascii=*/false, nlohmann::ordered_json::error_handler_t::replace);
   // Line breaks appear only in the layout: inside texts they are escaped.
-  to_platform_line_ends(text);
+  platform::to_platform_line_ends(text);
   return text;
 }
 

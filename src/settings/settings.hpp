@@ -25,6 +25,8 @@ struct Settings {
 
 // Settings folder for a given LOCALAPPDATA (nullptr when unset) and home directory.
 std::string settings_folder_for(const char* local_app_data, const std::string& home);
+// The folder for the environment as it is now: LOCALAPPDATA when set, else the home directory.
+std::string settings_folder_from_environment();
 // Folder and file of this run, worked out once at first use.
 const std::string& CONFIG_DIR();
 const std::string& CONFIG_FILE();

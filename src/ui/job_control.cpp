@@ -18,6 +18,7 @@
 #include "engine/target_languages.hpp"
 #include "engine/translation_client.hpp"
 #include "engine/unicode_text.hpp"
+#include "platform/paths.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/interface_texts.hpp"
 #include "ui/job_controller.hpp"
@@ -37,7 +38,7 @@ std::string trimmed(const QString& text) {
 
 bool path_exists(const std::string& utf8_path) {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(utf8_path), ec);
+  return std::filesystem::exists(platform::to_fs_path(utf8_path), ec);
 }
 
 // Whether both paths name one existing file, however they are spelled: another spelling of the
@@ -45,7 +46,7 @@ bool path_exists(const std::string& utf8_path) {
 bool same_file(const std::string& utf8_a, const std::string& utf8_b) {
   std::error_code ec;
   const bool same =
-      std::filesystem::equivalent(std::filesystem::path(utf8_a), std::filesystem::path(utf8_b), ec);
+      std::filesystem::equivalent(platform::to_fs_path(utf8_a), platform::to_fs_path(utf8_b), ec);
   return same && !ec;
 }
 

@@ -1,51 +1,63 @@
 #include "support/temp_dir.hpp"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
+
+#include "platform/paths.hpp"
 
 namespace kotrel::test {
 
+namespace fs = std::filesystem;
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kotrel-test-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = buf.data();
+  const fs::path base = fs::temp_directory_path();
+  std::random_device random;
+  std::uniform_int_distribution<unsigned long long> pick;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path candidate = base / ("kotrel-test-" + std::to_string(pick(random)));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, ec);
+      path_ = candidate;
+      return;
+    }
+    if (ec) break;
+  }
+  throw std::runtime_error("cannot create a temporary folder in " + base.string());
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
   // Tests may leave read-only files or folders behind; make them removable first.
-  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+  for (auto it = fs::recursive_directory_iterator(path_, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
 }
 
-std::string TempDir::file(const std::string& name) const { return (path_ / name).string(); }
+std::string TempDir::file(const std::string& name) const {
+  return platform::to_utf8(path_ / platform::to_fs_path(name));
+}
 
 std::string TempDir::write(const std::string& name, const std::string& bytes) const {
-  auto p = path_ / name;
-  std::filesystem::create_directories(p.parent_path());
+  const fs::path p = path_ / platform::to_fs_path(name);
+  fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary);
   out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + p.string());
-  return p.string();
+  if (!out) throw std::runtime_error("cannot write " + platform::to_utf8(p));
+  return platform::to_utf8(p);
 }
 
 std::string TempDir::read(const std::string& name) const {
-  std::filesystem::path p(name);
+  fs::path p = platform::to_fs_path(name);
   if (p.is_relative()) p = path_ / p;
   std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + p.string());
+  if (!in) throw std::runtime_error("cannot read " + platform::to_utf8(p));
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();

@@ -1,5 +1,5 @@
-#include "settings/settings.hpp"
-
+// The settings file itself: where it lives, reading it with its fallbacks, its exact bytes, and
+// saving it without ever damaging what stood there. Needs no catalogue, so it runs under Wine too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_io.hpp"
-#include "engine/target_languages.hpp"
-#include "engine/unicode_text.hpp"
+#include "platform/environment.hpp"
+#include "platform/line_ends.hpp"
+#include "platform/paths.hpp"
+#include "settings/settings.hpp"
+#include "support/scoped_variable.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kotrel {
@@ -18,23 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-#ifdef _WIN32
-const std::string SEP = "\\";
-#else
-const std::string SEP = "/";
-#endif
-
-TargetCatalogue sample_catalogue() {
-  return TargetCatalogue(
-      {{"English (en)", "en", "en"}, {"French (fr)", "fr", "fr"}, {"Vietnamese (vi)", "vi", "vi"}});
-}
+const std::string SEP(1, platform::PATH_SEPARATOR);
 
 // The expected text with LF turned into the platform's line separator.
 std::string with_platform_lines(const std::string& text) {
   std::string out;
   for (const char c : text) {
     if (c == '\n') {
-      out += LINE_SEPARATOR;
+      out += platform::LINE_SEPARATOR;
     } else {
       out += c;
     }
@@ -47,83 +40,6 @@ Settings make(std::string language, std::string target, bool n4, bool n3, bool n
 }
 
 const Settings FIRST_RUN = make("English", "Vietnamese (vi)", false, false, false, false);
-
-struct FileCase {
-  const char* name;
-  std::optional<std::string> content;  // nullopt: no file at all
-  Settings expected;
-};
-
-std::string nested(int depth) {
-  return "{\"language\": \"China\", \"deep\": " + std::string(depth, '[') +
-         std::string(depth, ']') + "}";
-}
-
-TEST(InitialChoices, FromSettingsFiles) {
-  const std::vector<FileCase> cases = {
-      {"missing file", std::nullopt, FIRST_RUN},
-      {"complete file",
-       R"j({"language": "China", "target_lang": "French (fr)", "opt_num4": true,
-           "opt_num3": false, "opt_num2": true, "opt_clean": true})j",
-       make("China", "French (fr)", true, false, true, true)},
-      {"any layout and key order", "{\"opt_clean\":true,\"language\":\"VietNam\"}",
-       make("VietNam", "Vietnamese (vi)", false, false, false, true)},
-      {"empty file", "", FIRST_RUN},
-      {"invalid JSON", R"({"language": "China",)", FIRST_RUN},
-      {"trailing garbage", R"({"language": "China"} x)", FIRST_RUN},
-      {"trailing garbage after a NUL byte", std::string(R"({"language": "China"})") + '\0' + "x",
-       FIRST_RUN},
-      {"array", R"([{"language": "China"}])", FIRST_RUN},
-      {"text", R"("China")", FIRST_RUN},
-      {"number", "42", FIRST_RUN},
-      {"null", "null", FIRST_RUN},
-      {"true", "true", FIRST_RUN},
-      {"byte-order mark", "\xEF\xBB\xBF{\"language\": \"China\"}", FIRST_RUN},
-      {"invalid UTF-8", "{\"language\": \"China\", \"target_lang\": \"Fr\xFF\"}", FIRST_RUN},
-      // Valid JSON that the parser alone refuses costs nothing but the odd value itself.
-      {"lone surrogate escape as the target", R"({"language": "China", "target_lang": "\ud800"})",
-       make("China", "Vietnamese (vi)", false, false, false, false)},
-      {"lone surrogate escapes elsewhere",
-       R"({"x": "a\udc00", "\ud800": 1, "language": "VietNam", "opt_num3": true})",
-       make("VietNam", "Vietnamese (vi)", false, true, false, false)},
-      {"surrogate pair escape", R"({"language": "Chin\u0061", "x": "\ud83d\ude00"})",
-       make("China", "Vietnamese (vi)", false, false, false, false)},
-      {"numbers beyond the double range",
-       R"({"big": [1e400, -1E+400, 1)" + std::string(400, '0') +
-           R"(], "language": "China", "opt_num4": 1e999, "opt_clean": true})",
-       make("China", "Vietnamese (vi)", false, false, false, true)},
-      {"invalid for another reason next to a huge number", R"({"language": "China", "n": 01e400})",
-       FIRST_RUN},
-      {"unclosed text after a lone surrogate", R"({"language": "China", "x": "\ud800})", FIRST_RUN},
-      {"duplicate key: last wins", R"({"language": "China", "language": "VietNam"})",
-       make("VietNam", "Vietnamese (vi)", false, false, false, false)},
-      {"language in another case", R"({"language": "vietnam"})", FIRST_RUN},
-      {"language with a blank", R"({"language": "China "})", FIRST_RUN},
-      {"language not text", R"({"language": ["China"]})", FIRST_RUN},
-      {"bare service code as target", R"({"target_lang": "vi"})", FIRST_RUN},
-      {"target not text", R"({"target_lang": 7})", FIRST_RUN},
-      {"nulls take defaults", R"({"language": null, "target_lang": null, "opt_num4": null})",
-       FIRST_RUN},
-      {"options only for true",
-       R"({"opt_num4": 1, "opt_num3": "true", "opt_num2": [true], "opt_clean": {"a": true}})",
-       FIRST_RUN},
-      {"nesting within limit kept", nested(511),
-       make("China", "Vietnamese (vi)", false, false, false, false)},
-      {"nesting one past the limit", nested(512), FIRST_RUN},
-      {"deep nesting", nested(200000), FIRST_RUN},
-      {"50 MB file",
-       "{\"language\": \"China\", \"pad\": \"" + std::string(50 * 1024 * 1024, 'a') + "\"}",
-       FIRST_RUN},
-  };
-  const TargetCatalogue catalogue = sample_catalogue();
-  for (const FileCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const std::string path = dir.file("config.json");
-    if (c.content) dir.write("config.json", *c.content);
-    EXPECT_EQ(initial_choices(load_config(path), catalogue), c.expected);
-  }
-}
 
 TEST(LoadConfig, KeepsTheObjectAsItIs) {
   TempDir dir;
@@ -139,21 +55,26 @@ TEST(LoadConfig, FolderAtThePathGivesDefaults) {
   EXPECT_EQ(load_config(dir.file("config.json")), default_config());
 }
 
-TEST(InitialChoices, EmptyCatalogueKeepsTheSavedLabel) {
-  const TargetCatalogue empty;
-  const auto saved = [&](const char* json) {
-    return initial_choices(SettingsMap::parse(json), empty).target_lang;
-  };
-  EXPECT_EQ(saved(R"j({"target_lang": "French (fr)"})j"), "French (fr)");
-  EXPECT_EQ(saved(R"j({"target_lang": false})j"), "");
-  EXPECT_EQ(saved("{}"), "");
+// The parser itself refuses every ill-formed UTF-8 sequence, in a text or outside one.
+TEST(LoadConfig, IllFormedUtf8GivesDefaults) {
+  const std::vector<std::string> bad = {
+      "\xFF",     "\x80",         "\xC0\x80",         "\xC3",
+      "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80"};
+  for (const std::string& bytes : bad) {
+    TempDir dir;
+    const std::string in_text = R"({"language": "China", "target_lang": "Fr)" + bytes + "\"}";
+    const std::string outside = R"({"language": "China"})" + bytes;
+    EXPECT_EQ(load_config(dir.write("in_text.json", in_text)), default_config()) << in_text;
+    EXPECT_EQ(load_config(dir.write("outside.json", outside)), default_config()) << outside;
+  }
 }
 
 TEST(FormatConfig, ExactBytes) {
   struct Case {
     const char* name;
     Settings settings;
-    std::string expected;  // with LF for the platform's line separator
+    std::string expected;    // with LF for the platform's line separator
+    bool reads_back = true;  // false where bytes that are not UTF-8 were replaced
   };
   const std::vector<Case> cases = {
       {"first run", FIRST_RUN,
@@ -205,14 +126,15 @@ TEST(FormatConfig, ExactBytes) {
        "  \"opt_num3\": false,\n"
        "  \"opt_num2\": false,\n"
        "  \"opt_clean\": false\n"
-       "}"},
+       "}",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = format_config(c.settings);
     EXPECT_EQ(text, with_platform_lines(c.expected));
     // What is written reads back as the same values.
-    if (!is_valid_utf8(c.settings.target_lang)) continue;
+    if (!c.reads_back) continue;
     TempDir dir;
     const Settings& s = c.settings;
     EXPECT_EQ(load_config(dir.write("config.json", text)),
@@ -225,22 +147,12 @@ TEST(FormatConfig, ExactBytes) {
   }
 }
 
-TEST(SaveConfig, PartialFileComesBackWithAllSixKeysInOrder) {
-  TempDir dir;
-  const std::string path =
-      dir.write("config.json", R"({"unused": "x", "opt_num2": true, "language": "China"})");
-  const Settings choices = initial_choices(load_config(path), sample_catalogue());
-  save_config(choices, path);
-  EXPECT_EQ(dir.read(path),
-            format_config(make("China", "Vietnamese (vi)", false, false, true, false)));
-}
-
 TEST(SaveConfig, CreatesMissingFolders) {
   TempDir dir;
   const std::string path = dir.file("a/b/KotrelSRTTranslator/config.json");
   save_config(FIRST_RUN, path);
   EXPECT_EQ(dir.read(path), format_config(FIRST_RUN));
-  EXPECT_EQ(initial_choices(load_config(path), sample_catalogue()), FIRST_RUN);
+  EXPECT_EQ(load_config(path)["target_lang"], "Vietnamese (vi)");
 }
 
 // Works under root too: the owner-write bit decides, not only what access() says.
@@ -271,6 +183,19 @@ TEST(SaveConfig, IgnoresAFolderThatCannotBeCreated) {
   EXPECT_EQ(dir.read("blocker"), "a file where a folder should be");
 }
 
+TEST(SaveConfig, NonAsciiFoldersAreCreatedAndAFileThereReplaced) {
+  TempDir dir;
+  const std::string path = dir.file("Người dùng/中文/KotrelSRTTranslator/config.json");
+  save_config(FIRST_RUN, path);
+  EXPECT_EQ(dir.read(path), format_config(FIRST_RUN));
+  const Settings changed = make("VietNam", "Tiếng Việt (vi)", true, false, false, true);
+  save_config(changed, path);
+  EXPECT_EQ(dir.read(path), format_config(changed));
+  EXPECT_EQ(load_config(path)["target_lang"], "Tiếng Việt (vi)");
+  const fs::path folder = platform::to_fs_path(path).parent_path();
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
 TEST(SettingsFolder, BaseAndJoin) {
   struct Case {
     std::optional<std::string> local_app_data;  // nullopt: unset
@@ -291,6 +216,23 @@ TEST(SettingsFolder, BaseAndJoin) {
               c.expected);
   }
   EXPECT_EQ(CONFIG_FILE(), CONFIG_DIR() + SEP + "config.json");
+}
+
+// LOCALAPPDATA decides whenever it exists, even empty; without it the home folder does.
+TEST(SettingsFolder, FromTheEnvironment) {
+  const std::string base = "C:\\Users\\Trần Thị Hoa\\AppData\\Local 本地";
+  {
+    const test::ScopedVariable local("LOCALAPPDATA", base);
+    EXPECT_EQ(settings_folder_from_environment(), base + SEP + "KotrelSRTTranslator");
+  }
+  {
+    const test::ScopedVariable local("LOCALAPPDATA", "");
+    EXPECT_EQ(settings_folder_from_environment(), "KotrelSRTTranslator");
+  }
+  const test::ScopedVariable local("LOCALAPPDATA", std::nullopt);
+  const std::string home = platform::user_home_directory();
+  ASSERT_FALSE(home.empty());
+  EXPECT_EQ(settings_folder_from_environment(), platform::join_path(home, "KotrelSRTTranslator"));
 }
 
 }  // namespace

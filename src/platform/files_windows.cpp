@@ -1,0 +1,170 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+#include "platform/wide_text.hpp"
+
+namespace kotrel::platform {
+
+namespace {
+
+std::string quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+[[noreturn]] void fail_with(const std::string& what, const std::string& path,
+                            const std::string& reason) {
+  throw FileError(what + " " + quoted(path) + ": " + reason);
+}
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, DWORD err) {
+  fail_with(what, path, windows_error_text(err));
+}
+
+// The system would only say "Access is denied" for a folder; this says what is wrong, in the
+// words POSIX uses.
+[[noreturn]] void fail_for_folder(const std::string& what, const std::string& path) {
+  fail_with(what, path, std::make_error_code(std::errc::is_a_directory).message());
+}
+
+// Closes a handle on every path out of a function.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() { close(); }
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool close() {
+    if (!valid()) return true;
+    const bool closed = ::CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// WriteFile and ReadFile take at most a DWORD at a time; stay well below it.
+constexpr std::size_t MAX_CHUNK = 1u << 30;
+
+// The attributes an existing file keeps when it is replaced.
+constexpr DWORD KEPT_ATTRIBUTES =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// A new file beside the target with a name no other file has; its wide name goes to `wide_name`.
+Handle create_temporary(const std::string& path, std::wstring& wide_name) {
+  const std::filesystem::path target = to_fs_path(path);
+  const std::wstring stem = (target.parent_path() / (L"." + target.filename().native())).native();
+  std::random_device random;
+  constexpr wchar_t LETTERS[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0;; ++attempt) {
+    std::wstring name = stem + L".tmp-";
+    for (int i = 0; i < 6; ++i) name += LETTERS[random() % (sizeof(LETTERS) / sizeof(wchar_t) - 1)];
+    Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.valid()) {
+      wide_name = std::move(name);
+      return file;
+    }
+    const DWORD err = ::GetLastError();
+    if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt == 100) {
+      fail("Could not write", path, err);
+    }
+  }
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+  const std::wstring wide = utf8_to_wide(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    fail_for_folder("Could not read", path);
+  }
+  // Others may go on reading, writing or renaming the file, as they may on POSIX.
+  Handle file(::CreateFileW(wide.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) fail("Could not open", path, ::GetLastError());
+
+  std::string data;
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+    data.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
+  std::string chunk(1 << 16, '\0');
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr)) {
+      fail("Could not read", path, ::GetLastError());
+    }
+    if (n == 0) break;
+    data.append(chunk.data(), n);
+  }
+  return data;
+}
+
+void replace_file(const std::string& path, const std::vector<std::string>& pieces) {
+  const std::wstring target = utf8_to_wide(path);
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    fail_for_folder("Could not write", path);
+  }
+  // The move below would fail as well; failing first leaves no temporary file to clean up.
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    fail("Could not write", path, ERROR_ACCESS_DENIED);
+  }
+
+  std::wstring tmp;
+  Handle file = create_temporary(path, tmp);
+  auto fail_and_clean = [&](DWORD err) {
+    file.close();
+    ::DeleteFileW(tmp.c_str());
+    fail("Could not write", path, err);
+  };
+
+  for (const std::string& piece : pieces) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+      DWORD n = 0;
+      const auto size = static_cast<DWORD>(std::min(left, MAX_CHUNK));
+      if (!::WriteFile(file.get(), p, size, &n, nullptr)) fail_and_clean(::GetLastError());
+      p += n;
+      left -= n;
+    }
+  }
+  if (!::FlushFileBuffers(file.get())) fail_and_clean(::GetLastError());
+  if (!file.close()) fail_and_clean(::GetLastError());
+  if (exists && (attributes & KEPT_ATTRIBUTES) &&
+      !::SetFileAttributesW(tmp.c_str(), attributes & KEPT_ATTRIBUTES)) {
+    fail_and_clean(::GetLastError());
+  }
+  // WRITE_THROUGH: the call returns only once the new name is on the disk too.
+  if (!::MoveFileExW(tmp.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    fail_and_clean(::GetLastError());
+  }
+}
+
+std::string error_text(const std::error_code& error) {
+  if (error.category() == std::system_category()) return windows_error_text(error.value());
+  return error.message();
+}
+
+bool is_writable(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(utf8_to_wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+}  // namespace kotrel::platform

@@ -1,0 +1,53 @@
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "engine/target_languages.hpp"
+#include "settings/settings.hpp"
+
+namespace kotrel {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> LANGUAGE_NAMES = {"English", "VietNam", "China"};
+
+const nlohmann::json* member(const SettingsMap& cfg, const char* key) {
+  if (!cfg.is_object()) return nullptr;
+  const auto it = cfg.find(key);
+  if (it == cfg.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+bool option_value(const SettingsMap& cfg, const char* key) {
+  const nlohmann::json* value = member(cfg, key);
+  return value && value->is_boolean() && value->get<bool>();
+}
+
+}  // namespace
+
+Settings initial_choices(const SettingsMap& cfg, const TargetCatalogue& catalogue) {
+  Settings choices;
+
+  if (const nlohmann::json* language = member(cfg, "language"); language && language->is_string()) {
+    const auto& name = language->get_ref<const std::string&>();
+    if (std::find(LANGUAGE_NAMES.begin(), LANGUAGE_NAMES.end(), name) != LANGUAGE_NAMES.end()) {
+      choices.language = name;
+    }
+  }
+
+  // A saved value that is not text is no label; the empty text is never taken as one, and it
+  // is what an empty catalogue keeps.
+  std::string saved_label;
+  if (const nlohmann::json* target = member(cfg, "target_lang"); target && target->is_string()) {
+    saved_label = target->get<std::string>();
+  }
+  choices.target_lang = default_target_label(catalogue, saved_label);
+
+  choices.opt_num4 = option_value(cfg, "opt_num4");
+  choices.opt_num3 = option_value(cfg, "opt_num3");
+  choices.opt_num2 = option_value(cfg, "opt_num2");
+  choices.opt_clean = option_value(cfg, "opt_clean");
+  return choices;
+}
+
+}  // namespace kotrel
