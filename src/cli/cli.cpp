@@ -52,20 +52,13 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec OPTIONS[] = {
-    {Opt::target, 't', "target", true},
-    {Opt::output, 'o', "output", true},
-    {Opt::num4, '\0', "num4", false},
-    {Opt::num3, '\0', "num3", false},
-    {Opt::num2, '\0', "num2", false},
-    {Opt::clean, '\0', "clean", false},
-    {Opt::encoding, '\0', "encoding", true},
-    {Opt::pause, '\0', "pause-ms", true},
-    {Opt::no_cache, '\0', "no-cache", false},
-    {Opt::list, '\0', "list-languages", false},
-    {Opt::quiet, 'q', "quiet", false},
-    {Opt::help, 'h', "help", false},
-    {Opt::version, '\0', "version", false},
-    {Opt::check, '\0', "check-service", false},
+    {Opt::target, 't', "target", true},       {Opt::output, 'o', "output", true},
+    {Opt::num4, '\0', "num4", false},         {Opt::num3, '\0', "num3", false},
+    {Opt::num2, '\0', "num2", false},         {Opt::clean, '\0', "clean", false},
+    {Opt::encoding, '\0', "encoding", true},  {Opt::pause, '\0', "pause-ms", true},
+    {Opt::no_cache, '\0', "no-cache", false}, {Opt::list, '\0', "list-languages", false},
+    {Opt::quiet, 'q', "quiet", false},        {Opt::help, 'h', "help", false},
+    {Opt::version, '\0', "version", false},   {Opt::check, '\0', "check-service", false},
 };
 
 const OptionSpec* find_long(std::string_view name) {
@@ -254,6 +247,15 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
                                    std::vector<PlannedJob>& jobs) {
   std::vector<std::string> problems;
   for (const auto& input : options.inputs) {
+    if (input == STANDARD_STREAM) {
+      if (options.output)
+        jobs.push_back({input, *options.output});
+      else
+        problems.push_back(
+            "reading standard input ('-') needs -o to name the output (-o - "
+            "writes to standard output)");
+      continue;
+    }
     std::error_code ec;
     fs::file_status st = fs::status(platform::to_fs_path(input), ec);
     if (input.empty() || !fs::exists(st))
@@ -424,8 +426,9 @@ timings. Files are translated one after the other.
 Options:
   -t, --target LANG    target language: a service code (vi, zh-CN), a label of --list-languages
                        ("Vietnamese (vi)") or a language name (Japanese); default vi
-  -o, --output PATH    output file (only with a single input). Default: the input's name with
-                       "_" and the target's suffix before ".srt" (movie.srt -> movie_vi.srt)
+  -o, --output PATH    output file (only with a single input); "-" is standard output. Default:
+                       the input's name with "_" and the target's suffix before ".srt"
+                       (movie.srt -> movie_vi.srt)
       --num4           read 4-digit numbers as Vietnamese words (2000 -> hai nghìn)
       --num3           read 3-digit numbers as Vietnamese words (345 -> ba trăm bốn mươi lăm)
       --num2           read 2-digit numbers as Vietnamese words (25 -> hai mươi lăm)
@@ -443,7 +446,9 @@ Options:
   -h, --help           show this help and exit
       --version        show the version and exit
 
+An INPUT of "-" reads standard input (with -o). Inputs must be regular files of at most 2 GiB.
 The path of every written file is printed on standard output; the log goes to standard error.
+An output that is a device or a pipe (/dev/null, a FIFO) is written into, never replaced.
 Ctrl-C (or SIGTERM) stops the running file cleanly: nothing partial is written and a file that
 stood at its output is untouched; a second Ctrl-C ends the program at once.
 Exit status:
@@ -568,15 +573,18 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     format_header_lines(job.input, job.output, target.label, target.code,
                         [&](const std::string& line) { err << line << '\n'; });
     reporter.begin();
+    JobContext job_context{.batch_pause = options.pause, .stop = context.stop};
+    job_context.streams = {job.input == STANDARD_STREAM, job.output == STANDARD_STREAM};
     run_task(job.input, job.output, target.code, options.rules, reporter, job_provider,
-             JobContext{options.pause, context.stop});
+             job_context);
     if (reporter.cancelled()) {
       err << PROGRAM_NAME << ": interrupted; " << in_quotes(job.output) << " was not written\n"
           << std::flush;
       return result_written(EXIT_INTERRUPTED);
     }
     if (reporter.succeeded()) {
-      out << printable_path(job.output) << '\n' << std::flush;
+      // Written to standard output, the subtitles are the result there, without a path after them.
+      if (job.output != STANDARD_STREAM) out << printable_path(job.output) << '\n' << std::flush;
       if (reporter.untranslated() > 0) ++with_untranslated;
     } else {
       failed.push_back(job.input);

@@ -23,6 +23,8 @@ class TranslationClientProvider;
 namespace kotrel::cli {
 
 inline constexpr const char* PROGRAM_NAME = "kotrel-srt-translate";
+// As an input, standard input; as the output (-o -), standard output.
+inline constexpr std::string_view STANDARD_STREAM = "-";
 
 // Exit statuses.
 inline constexpr int EXIT_ALL_WRITTEN = 0;

@@ -5,6 +5,7 @@
 #include "engine/batch_pacing.hpp"
 #include "engine/cancellation.hpp"
 #include "engine/file_io.hpp"
+#include "engine/job_files.hpp"
 #include "engine/format_tags.hpp"
 #include "engine/service_breaker.hpp"
 #include "engine/srt_reader.hpp"
@@ -166,7 +167,10 @@ void report_client_notices(TranslationClient& client, JobReporter& reporter) {
 void run_job(const std::string& in_file, const std::string& out_file,
              const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
              const TranslationClientProvider& provider, const JobContext& context) {
-  const SubtitleDocument doc = read_srt_file(in_file, opts.input_encoding);
+  JobFiles files(in_file, out_file, context.streams);
+  const SubtitleDocument doc = files.read(opts.input_encoding);
+  // A folder in the way or a read-only folder is known now, not after minutes of translating.
+  files.check_output();
   if (!doc.encoding().is_utf8()) reporter.report(job_event::InputDecoded{doc.encoding()});
   const long long total = static_cast<long long>(doc.size());
   reporter.report(job_event::Started{total});
@@ -249,8 +253,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
     throw JobError("No subtitle text could be translated. Last error: " + last_error);
 
   throw_if_stopped(context.stop);
-  create_parent_folders(out_file);
-  write_file_atomically(out_file, writer.finish());
+  files.write(writer.finish());
 
   if (irregular.count > 0) reporter.report(std::move(irregular));
   if (failed > 0) reporter.report(job_event::Untranslated{static_cast<long long>(failed), total});

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/job_events.hpp"
+#include "engine/job_files.hpp"
 #include "engine/text_decoding.hpp"
 
 namespace kotrel {
@@ -57,6 +58,8 @@ struct JobContext {
   std::stop_token stop{};
   // How the job pauses after a batch; empty: a wait that ends early on a stop request.
   std::function<void(std::chrono::milliseconds)> pause{};
+  // Standard input or output in place of the named files (the command line's "-").
+  JobStreams streams{};
 };
 
 // Runs one job to its end on the calling thread. Never throws. A stopped job writes nothing.

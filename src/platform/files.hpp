@@ -2,6 +2,7 @@
 // without ever leaving a half-written one, and whether the user may write a file.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -16,8 +17,19 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The whole file as bytes. Throws FileError, also for a folder.
+// Inputs larger than this are refused: no subtitle file comes near it, and a job holds its input
+// in memory several times over.
+inline constexpr std::uint64_t MAX_INPUT_BYTES = std::uint64_t{2} << 30;  // 2 GiB
+
+// The whole file as bytes. Throws FileError, also for a folder, for anything that is not a
+// regular file (a device such as /dev/zero would never end, a FIFO would wait for a writer) and
+// for a file larger than MAX_INPUT_BYTES.
 std::string read_file(const std::string& path);
+
+// Standard input as bytes, at most MAX_INPUT_BYTES. Throws FileError.
+std::string read_standard_input();
+// Writes `pieces` to standard output. Throws FileError.
+void write_standard_output(const std::vector<std::string>& pieces);
 
 // Writes `pieces`, one after the other, to a new temporary file in the target's folder, flushes
 // it to the disk and moves it over the target in one step, so a failure never damages a file
@@ -27,7 +39,14 @@ std::string read_file(const std::string& path);
 //   gets 0666 less the umask, which is read once at start.
 // - Windows: an existing file keeps its hidden, system and archive attributes; a read-only file
 //   is not replaced (the system refuses to, as it refuses any write to it).
+// - An existing target that is not a regular file (a character device such as /dev/null, a FIFO,
+//   a terminal) is written to directly and never replaced.
 void replace_file(const std::string& path, const std::vector<std::string>& pieces);
+
+// Fails, with the words replace_file would use, when it could not write `path` now: a folder in
+// the way, a folder that takes no new file. Changes nothing (a probe file is made and removed),
+// so a job can find this out before it spends minutes on the translation.
+void check_replaceable(const std::string& path);
 
 // The system's text for an error from std::filesystem or the like, as UTF-8 (on Windows the
 // standard library would give it in the ANSI code page).

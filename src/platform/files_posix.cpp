@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "platform/files.hpp"
@@ -32,6 +34,8 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&&) = delete;
   int get() const { return fd_; }
   int release() {
     int fd = fd_;
@@ -77,31 +81,105 @@ fs::path write_target(const std::string& path) {
   }
 }
 
-}  // namespace
+[[noreturn]] void too_large(const std::string& name) {
+  throw FileError("Could not read " + quoted(name) +
+                  ": it is larger than 2 GiB, far beyond any subtitle file");
+}
 
-std::string read_file(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) fail("Could not open", path, errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) fail("Could not read", path, errno);
-  if (S_ISDIR(st.st_mode)) fail("Could not read", path, EISDIR);
-
+// Reads `fd` to its end; more than MAX_INPUT_BYTES fails (a file may grow while it is read).
+std::string read_all(int fd, const std::string& name, std::size_t expected) {
   std::string data;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  data.reserve(expected);
   std::vector<char> chunk(1 << 16);
   for (;;) {
-    ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
+    ssize_t n = ::read(fd, chunk.data(), chunk.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("Could not read", path, errno);
+      fail("Could not read", name, errno);
     }
     if (n == 0) break;
+    if (data.size() + static_cast<std::size_t>(n) > MAX_INPUT_BYTES) too_large(name);
     data.append(chunk.data(), static_cast<std::size_t>(n));
   }
   return data;
 }
 
+void write_all(int fd, const std::vector<std::string>& pieces,
+               const std::function<void(int)>& failed) {
+  for (const std::string& piece : pieces) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+      ssize_t n = ::write(fd, p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        failed(errno);
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+}
+
+// A temporary file in `folder`. Its name does not grow with the target's, so any name the
+// folder takes for the target, up to the system's longest, still leaves room for it.
+Fd make_temporary(const fs::path& folder, const std::string& path, std::string& tmp_path) {
+  std::string tmpl = (folder / ".kotrel.tmp-XXXXXX").string();
+  std::vector<char> tmp_name(tmpl.begin(), tmpl.end());
+  tmp_name.push_back('\0');
+  Fd fd(::mkostemp(tmp_name.data(), O_CLOEXEC));
+  if (fd.get() < 0) fail("Could not write", path, errno);
+  tmp_path = tmp_name.data();
+  return fd;
+}
+
+// A device, FIFO or terminal at the path (after every link) is written to as it is: replacing it
+// by a regular file would take it from everybody else (as root, even /dev/null).
+bool is_special_file(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+void write_special_file(const std::string& path, const std::vector<std::string>& pieces) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) fail("Could not write", path, errno);
+  write_all(fd.get(), pieces, [&](int err) { fail("Could not write", path, err); });
+  if (::close(fd.release()) != 0) fail("Could not write", path, errno);
+}
+
+}  // namespace
+
+std::string read_file(const std::string& path) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer before fstat could refuse it.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) fail("Could not open", path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) fail("Could not read", path, errno);
+  if (S_ISDIR(st.st_mode)) fail("Could not read", path, EISDIR);
+  if (!S_ISREG(st.st_mode))
+    throw FileError("Could not read " + quoted(path) +
+                    ": it is not a regular file (a device, a pipe or a socket)");
+  if (static_cast<std::uint64_t>(st.st_size) > MAX_INPUT_BYTES) too_large(path);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return read_all(fd.get(), path, static_cast<std::size_t>(st.st_size));
+}
+
+std::string read_standard_input() {
+  return read_all(STDIN_FILENO, "standard input", 0);
+}
+
+void write_standard_output(const std::vector<std::string>& pieces) {
+  write_all(STDOUT_FILENO, pieces, [](int err) {
+    throw FileError("Could not write to standard output: " + std::generic_category().message(err));
+  });
+}
+
 void replace_file(const std::string& path, const std::vector<std::string>& pieces) {
+  if (is_special_file(path)) {
+    write_special_file(path, pieces);
+    return;
+  }
   // Replace what a symlink points to, not the link itself.
   const fs::path target = write_target(path);
 
@@ -110,38 +188,31 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
   if (exists && S_ISDIR(st.st_mode)) fail("Could not write", path, EISDIR);
   mode_t mode = exists ? (st.st_mode & 07777) : default_file_mode();
 
-  fs::path folder = target.parent_path();
-  std::string tmp_leaf = ".";
-  tmp_leaf.append(target.filename().string()).append(".tmp-XXXXXX");
-  std::string tmpl = (folder / tmp_leaf).string();
-  std::vector<char> tmp_name(tmpl.begin(), tmpl.end());
-  tmp_name.push_back('\0');
-  Fd fd(::mkostemp(tmp_name.data(), O_CLOEXEC));
-  if (fd.get() < 0) fail("Could not write", path, errno);
-  std::string tmp_path(tmp_name.data());
-
+  std::string tmp_path;
+  Fd fd = make_temporary(target.parent_path(), path, tmp_path);
   auto fail_and_clean = [&](int err) {
     ::unlink(tmp_path.c_str());
     fail("Could not write", path, err);
   };
-
-  for (const std::string& piece : pieces) {
-    const char* p = piece.data();
-    std::size_t left = piece.size();
-    while (left > 0) {
-      ssize_t n = ::write(fd.get(), p, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail_and_clean(errno);
-      }
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    }
-  }
+  write_all(fd.get(), pieces, fail_and_clean);
   if (::fchmod(fd.get(), mode) != 0) fail_and_clean(errno);
   if (::fsync(fd.get()) != 0) fail_and_clean(errno);
   if (::close(fd.release()) != 0) fail_and_clean(errno);
   if (::rename(tmp_path.c_str(), target.c_str()) != 0) fail_and_clean(errno);
+}
+
+void check_replaceable(const std::string& path) {
+  if (is_special_file(path)) {
+    if (::access(path.c_str(), W_OK) != 0) fail("Could not write", path, errno);
+    return;
+  }
+  const fs::path target = write_target(path);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    fail("Could not write", path, EISDIR);
+  std::string tmp_path;
+  Fd fd = make_temporary(target.parent_path(), path, tmp_path);
+  ::unlink(tmp_path.c_str());
 }
 
 std::string error_text(const std::error_code& error) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -62,12 +63,13 @@ constexpr DWORD KEPT_ATTRIBUTES =
 
 // A new file beside the target with a name no other file has; its wide name goes to `wide_name`.
 Handle create_temporary(const std::string& path, std::wstring& wide_name) {
+  // The name does not grow with the target's, so a target name of any allowed length leaves room.
   const std::filesystem::path target = to_fs_path(path);
-  const std::wstring stem = (target.parent_path() / (L"." + target.filename().native())).native();
+  const std::wstring stem = (target.parent_path() / L".kotrel").native();
   std::random_device random;
   constexpr wchar_t LETTERS[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0;; ++attempt) {
-    std::wstring name = stem + L".tmp-";
+    std::wstring name = stem + L".tmp-";  // .kotrel.tmp-xxxxxx
     for (int i = 0; i < 6; ++i) name += LETTERS[random() % (sizeof(LETTERS) / sizeof(wchar_t) - 1)];
     Handle file(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -80,6 +82,29 @@ Handle create_temporary(const std::string& path, std::wstring& wide_name) {
       fail("Could not write", path, err);
     }
   }
+}
+
+[[noreturn]] void too_large(const std::string& name) {
+  fail_with("Could not read", name, "it is larger than 2 GiB, far beyond any subtitle file");
+}
+
+// Reads `file` to its end; more than MAX_INPUT_BYTES fails (a file may grow while it is read).
+std::string read_all(HANDLE file, const std::string& name, std::size_t expected) {
+  std::string data;
+  data.reserve(expected);
+  std::string chunk(1 << 16, '\0');
+  for (;;) {
+    DWORD n = 0;
+    if (!::ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr)) {
+      const DWORD err = ::GetLastError();
+      if (err == ERROR_BROKEN_PIPE) break;  // the end of a pipe
+      fail("Could not read", name, err);
+    }
+    if (n == 0) break;
+    if (data.size() + n > MAX_INPUT_BYTES) too_large(name);
+    data.append(chunk.data(), n);
+  }
+  return data;
 }
 
 }  // namespace
@@ -95,22 +120,50 @@ std::string read_file(const std::string& path) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) fail("Could not open", path, ::GetLastError());
-
-  std::string data;
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    fail_with("Could not read", path, "it is not a regular file (a device, a pipe or a socket)");
+  }
   LARGE_INTEGER size{};
-  if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-    data.reserve(static_cast<std::size_t>(size.QuadPart));
+  if (::GetFileSizeEx(file.get(), &size) &&
+      static_cast<std::uint64_t>(size.QuadPart) > MAX_INPUT_BYTES) {
+    too_large(path);
   }
-  std::string chunk(1 << 16, '\0');
-  for (;;) {
-    DWORD n = 0;
-    if (!::ReadFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr)) {
-      fail("Could not read", path, ::GetLastError());
+  return read_all(file.get(), path,
+                  size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0);
+}
+
+std::string read_standard_input() {
+  return read_all(::GetStdHandle(STD_INPUT_HANDLE), "standard input", 0);
+}
+
+void write_standard_output(const std::vector<std::string>& pieces) {
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  for (const std::string& piece : pieces) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+      DWORD n = 0;
+      if (!::WriteFile(out, p, static_cast<DWORD>(std::min(left, MAX_CHUNK)), &n, nullptr)) {
+        throw FileError("Could not write to standard output: " +
+                        windows_error_text(::GetLastError()));
+      }
+      p += n;
+      left -= n;
     }
-    if (n == 0) break;
-    data.append(chunk.data(), n);
   }
-  return data;
+}
+
+void check_replaceable(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(utf8_to_wide(path).c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) fail_for_folder("Could not write", path);
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    fail("Could not write", path, ERROR_ACCESS_DENIED);
+  }
+  std::wstring tmp;
+  Handle file = create_temporary(path, tmp);
+  file.close();
+  ::DeleteFileW(tmp.c_str());
 }
 
 void replace_file(const std::string& path, const std::vector<std::string>& pieces) {

@@ -48,6 +48,7 @@ struct Spawned {
 // translation memory.
 struct Surroundings {
   std::string stdout_path{};  // empty: <tag>stdout.txt in the test folder
+  std::string stdin_path = "/dev/null";
   int stderr_fd = -1;         // -1: <tag>stderr.txt in the test folder
   rlim_t file_size_limit = RLIM_INFINITY;
   // KOTREL_ variables besides the endpoint: the translation memory is off unless a test gives
@@ -85,7 +86,7 @@ Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
   const int err_fd = how.stderr_fd >= 0 ? how.stderr_fd
                                         : ::open(spawned.err_file.c_str(),
                                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int in_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int in_fd = ::open(how.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
   spawned.pid = fork();
   if (spawned.pid == 0) {
     dup2(in_fd, STDIN_FILENO);
@@ -286,6 +287,35 @@ TEST(CliEndToEnd, FailedWritesAreReportedNotFatal) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, out + "\n");
   EXPECT_THAT(dir.read(out), HasSubstr("A SUBTITLE LINE"));
+}
+
+// "-" stands for standard input and, after -o, for standard output: the subtitles then go there
+// alone, with the log on standard error. Reading standard input needs a named output.
+TEST(CliEndToEnd, StandardInputAndOutputAsFiles) {
+  TempDir dir;
+  FakeServer server;
+  const std::string in = dir.write("in.srt", cue(1, "Hello there") + "\n" + cue(2, "Good bye"));
+  const std::string expected = cue(1, FakeServer::translate("vi", "Hello there")) + "\n" +
+                               cue(2, FakeServer::translate("vi", "Good bye"));
+
+  Result r = run_executable(dir, server.base_url(), {"--pause-ms", "0", "-q", "-o", "-", "-"},
+                            Surroundings{.stdin_path = in});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  EXPECT_THAT(r.err, HasSubstr("DONE!"));
+
+  const std::string out = dir.file("from_stdin.srt");
+  r = run_executable(dir, server.base_url(), {"--pause-ms", "0", "-q", "-o", out, "-"},
+                     Surroundings{.stdin_path = in});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, out + "\n");
+  EXPECT_EQ(dir.read(out), expected);
+
+  const std::size_t requests = server.request_count();
+  r = run_executable(dir, server.base_url(), {"-q", "-"}, Surroundings{.stdin_path = in});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("reading standard input ('-') needs -o"));
+  EXPECT_EQ(server.request_count(), requests);
 }
 
 // A file of `count` cues, "Line <first>" onwards, every seventh with a year that --num4 reads.
