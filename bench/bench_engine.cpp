@@ -28,16 +28,15 @@ class DiscardingReporter : public LogReporter {
 std::string timestamp(int i) {
   char buf[64];
   int s = i * 3;
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d,%03d --> %02d:%02d:%02d,%03d", s / 3600, s / 60 % 60,
-                s % 60, 100, (s + 2) / 3600, (s + 2) / 60 % 60, (s + 2) % 60, 900);
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d,%03d --> %02d:%02d:%02d,%03d", s / 3600,
+                s / 60 % 60, s % 60, 100, (s + 2) / 3600, (s + 2) / 60 % 60, (s + 2) % 60, 900);
   return buf;
 }
 
 std::string make_srt(int cues) {
   const char* lines[] = {"Năm 2021 có 365 ngày, 12 tháng và 52 tuần.",
                          "I paid 1500 dollars for 3 tickets   in 2019.",
-                         "我们在 2020 年见过 25 次面。",
-                         "Chapter 7, page 118 — \"Are you sure?\"",
+                         "我们在 2020 年见过 25 次面。", "Chapter 7, page 118 — \"Are you sure?\"",
                          "Call 0912 345 678 before 08:05 tomorrow."};
   std::string out;
   for (int i = 1; i <= cues; ++i) {
@@ -59,10 +58,13 @@ long status_kb(const std::string& field) {
   return kb;
 }
 
-void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void reset_peak_rss() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void BM_RunTask(benchmark::State& state) {
-  auto dir = std::filesystem::temp_directory_path() / ("kotrel-bench-" + std::to_string(::getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("kotrel-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string in = (dir / "in.srt").string();
   const std::string out = (dir / "out.srt").string();
@@ -74,14 +76,16 @@ void BM_RunTask(benchmark::State& state) {
   const long rss_before = status_kb("VmRSS:");
   for (auto _ : state) {
     DiscardingReporter reporter;
-    run_task(in, out, "vi", JobOptions{true, true, true, true}, reporter, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+    run_task(in, out, "vi", JobOptions{true, true, true, true}, reporter, provider,
+             JobContext{.batch_pause = std::chrono::milliseconds(0)});
     if (reporter.done != 1) state.SkipWithError(("job failed: " + reporter.error).c_str());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(content.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(content.size()));
   state.counters["input_MB"] = static_cast<double>(content.size()) / 1e6;
   // How far the job's peak resident set rose above what the process held before, per input byte.
-  state.counters["peak_growth_x_input"] =
-      static_cast<double>(status_kb("VmHWM:") - rss_before) * 1024.0 / static_cast<double>(content.size());
+  state.counters["peak_growth_x_input"] = static_cast<double>(status_kb("VmHWM:") - rss_before) *
+                                          1024.0 / static_cast<double>(content.size());
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RunTask)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -35,7 +35,8 @@ bool has_whole_word_run(const std::string& text, std::size_t len) {
       end = next;
       after = U' ';
     }
-    if (run == len && !is_word_char(before) && (end == text.size() || !is_word_char(after))) return true;
+    if (run == len && !is_word_char(before) && (end == text.size() || !is_word_char(after)))
+      return true;
     pos = end;
     before = U'0';  // the run itself precedes what follows
   }

@@ -24,11 +24,27 @@ void check(bool ok) {
 }
 
 struct Outcome : LogReporter {
-  void log_cb(const std::string& m) override { check(is_valid_utf8(m)); check(!finished); }
-  void prog_cb(long long c, long long t) override { check(c >= 1 && c <= t); check(!finished); }
-  void done_cb(const std::string&) override { ++done; check(!finished); }
-  void error_cb(const std::string& d) override { ++errors; description = d; check(!finished); }
-  void finish_cb() override { check(!finished); finished = true; }
+  void log_cb(const std::string& m) override {
+    check(is_valid_utf8(m));
+    check(!finished);
+  }
+  void prog_cb(long long c, long long t) override {
+    check(c >= 1 && c <= t);
+    check(!finished);
+  }
+  void done_cb(const std::string&) override {
+    ++done;
+    check(!finished);
+  }
+  void error_cb(const std::string& d) override {
+    ++errors;
+    description = d;
+    check(!finished);
+  }
+  void finish_cb() override {
+    check(!finished);
+    finished = true;
+  }
   int done = 0, errors = 0;
   bool finished = false;
   std::string description;
@@ -56,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static test::InstantProvider provider;
   Outcome outcome;
-  run_task(in, out, "vi", JobOptions{true, true, true, true}, outcome, provider, JobContext{.batch_pause = std::chrono::milliseconds(0)});
+  run_task(in, out, "vi", JobOptions{true, true, true, true}, outcome, provider,
+           JobContext{.batch_pause = std::chrono::milliseconds(0)});
   check(outcome.finished && outcome.done + outcome.errors == 1);
 
   if (outcome.done == 1) {

@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev
           libsqlite3-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev libcpp-httplib-dev
           libbenchmark-dev fonts-dejavu-core
+          # The layout check of the sources (scripts/check-format.sh).
+          clang-format
           # The Debian package: its library dependencies and the checks of what it installs.
           dpkg-dev file desktop-file-utils appstream)
 for arg in "$@"; do

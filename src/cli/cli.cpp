@@ -16,10 +16,7 @@
 #include "engine/translation_client.hpp"
 #include "engine/unicode_text.hpp"
 #include "platform/paths.hpp"
-
-#ifndef KOTREL_VERSION
-#define KOTREL_VERSION "unknown"
-#endif
+#include "version.hpp"
 
 namespace kotrel::cli {
 

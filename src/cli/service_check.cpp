@@ -9,6 +9,7 @@
 #include "engine/google/google_client.hpp"
 #include "engine/google/transport.hpp"
 #include "engine/google/wire_format.hpp"
+#include "version.hpp"
 
 namespace kotrel::cli {
 

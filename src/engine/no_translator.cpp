@@ -10,7 +10,7 @@ class UnavailableProvider : public TranslationClientProvider {
   bool available() const override { return false; }
   std::unique_ptr<TranslationClient> create_default() const override { fail(); }
   std::unique_ptr<TranslationClient> create(const std::string&, const std::string&,
-                                           std::stop_token) const override {
+                                            std::stop_token) const override {
     fail();
   }
 

@@ -19,6 +19,7 @@
 
 #include "support/fake_server.hpp"
 #include "support/temp_dir.hpp"
+#include "version.hpp"
 
 extern char** environ;
 
@@ -49,7 +50,7 @@ struct Spawned {
 struct Surroundings {
   std::string stdout_path{};  // empty: <tag>stdout.txt in the test folder
   std::string stdin_path = "/dev/null";
-  int stderr_fd = -1;         // -1: <tag>stderr.txt in the test folder
+  int stderr_fd = -1;  // -1: <tag>stderr.txt in the test folder
   rlim_t file_size_limit = RLIM_INFINITY;
   // KOTREL_ variables besides the endpoint: the translation memory is off unless a test gives
   // it a folder.

@@ -12,6 +12,7 @@
 #include "support/encoded_text.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
+#include "version.hpp"
 
 namespace kotrel::cli {
 namespace {

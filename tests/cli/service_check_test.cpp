@@ -15,6 +15,7 @@
 #include "engine/google/google_client.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
+#include "version.hpp"
 
 namespace kotrel::cli {
 namespace {

@@ -17,6 +17,7 @@
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
 #include "support/temp_dir.hpp"
+#include "version.hpp"
 
 namespace kotrel {
 namespace {

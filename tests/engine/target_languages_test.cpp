@@ -21,7 +21,8 @@ TEST(TargetLanguages, FallbackWhenUnavailableOrFailing) {
   ASSERT_EQ(fallback.size(), 10u);
   EXPECT_EQ(fallback.entries()[0], (CatalogueEntry{"Vietnamese (vi)", "vi", "vi"}));
   EXPECT_EQ(fallback.entries()[2], (CatalogueEntry{"Chinese (Simplified) (zh-CN)", "zh-CN", "zh"}));
-  EXPECT_EQ(fallback.entries()[3], (CatalogueEntry{"Chinese (Traditional) (zh-TW)", "zh-TW", "zhtw"}));
+  EXPECT_EQ(fallback.entries()[3],
+            (CatalogueEntry{"Chinese (Traditional) (zh-TW)", "zh-TW", "zhtw"}));
   EXPECT_EQ(fallback.entries()[9], (CatalogueEntry{"Russian (ru)", "ru", "ru"}));
 
   FakeProvider unavailable;
@@ -53,19 +54,27 @@ TEST(TargetLanguages, EmptyListGivesEmptyCatalogue) {
 
 TEST(TargetLanguages, BuiltCatalogueIsTitleCasedSuffixedAndCodePointOrdered) {
   FakeProvider provider;
-  provider.script().languages = LanguageList{
-      {"vietnamese", "vi"},          {"chinese (simplified)", "zh-CN"}, {"Chinese (traditional)", "zh-TW"},
-      {"ENGLISH", "en"},             {"english", "en-GB"},              {"hmong daw", "mww"},
-      {"Manipuri (meitei mayek)", "mni-Mtei"}, {"a", "x1"},              {"a b", "x2"},
-      {"ab", "x3"},                  {"a(", "x4"}};
+  provider.script().languages = LanguageList{{"vietnamese", "vi"},
+                                             {"chinese (simplified)", "zh-CN"},
+                                             {"Chinese (traditional)", "zh-TW"},
+                                             {"ENGLISH", "en"},
+                                             {"english", "en-GB"},
+                                             {"hmong daw", "mww"},
+                                             {"Manipuri (meitei mayek)", "mni-Mtei"},
+                                             {"a", "x1"},
+                                             {"a b", "x2"},
+                                             {"ab", "x3"},
+                                             {"a(", "x4"}};
   TargetCatalogue c = get_all_target_languages(provider);
-  EXPECT_THAT(labels(c), ::testing::ElementsAre(
-                             "A (x1)", "A B (x2)", "A( (x4)", "Ab (x3)", "Chinese (Simplified) (zh-CN)",
-                             "Chinese (Traditional) (zh-TW)", "English (en)", "English (en-GB)",
-                             "Hmong Daw (mww)", "Manipuri (Meitei Mayek) (mni-Mtei)", "Vietnamese (vi)"));
+  EXPECT_THAT(labels(c),
+              ::testing::ElementsAre(
+                  "A (x1)", "A B (x2)", "A( (x4)", "Ab (x3)", "Chinese (Simplified) (zh-CN)",
+                  "Chinese (Traditional) (zh-TW)", "English (en)", "English (en-GB)",
+                  "Hmong Daw (mww)", "Manipuri (Meitei Mayek) (mni-Mtei)", "Vietnamese (vi)"));
   EXPECT_EQ(lookup_target(c, "Chinese (Simplified) (zh-CN)"), (TargetLanguage{"zh-CN", "zhcn"}));
   EXPECT_EQ(lookup_target(c, "Chinese (Traditional) (zh-TW)"), (TargetLanguage{"zh-TW", "zhtw"}));
-  EXPECT_EQ(lookup_target(c, "Manipuri (Meitei Mayek) (mni-Mtei)"), (TargetLanguage{"mni-Mtei", "mnimtei"}));
+  EXPECT_EQ(lookup_target(c, "Manipuri (Meitei Mayek) (mni-Mtei)"),
+            (TargetLanguage{"mni-Mtei", "mnimtei"}));
 }
 
 TEST(TargetLanguages, LaterDuplicateLabelWins) {
@@ -80,14 +89,14 @@ TEST(TargetLanguages, LaterDuplicateLabelWins) {
 TEST(TargetLanguages, TitleCase) {
   const std::pair<const char*, const char*> cases[] = {
       {"scots gaelic", "Scots Gaelic"},
-      {"o'odham", "O'Odham"},            // letter after an apostrophe
+      {"o'odham", "O'Odham"},  // letter after an apostrophe
       {"chinese (simplified)", "Chinese (Simplified)"},
-      {"tok 2pisin", "Tok 2Pisin"},       // letter after a digit
+      {"tok 2pisin", "Tok 2Pisin"},  // letter after a digit
       {"ÉWÉ", "Éwé"},
-      {"ßa", "Ssa"},                      // full title mapping of ß
+      {"ßa", "Ssa"},  // full title mapping of ß
       {"aßb", "Aßb"},
-      {"ǆemal", "ǅemal"},                 // title case differs from upper case
-      {"中文 chinese", "中文 Chinese"},    // letters without case are not cased
+      {"ǆemal", "ǅemal"},                // title case differs from upper case
+      {"中文 chinese", "中文 Chinese"},  // letters without case are not cased
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(title_case(in), out) << in;
 }

@@ -26,7 +26,7 @@ class InstantProvider : public TranslationClientProvider {
     return std::make_unique<InstantClient>();
   }
   std::unique_ptr<TranslationClient> create(const std::string&, const std::string&,
-                                           std::stop_token) const override {
+                                            std::stop_token) const override {
     return std::make_unique<InstantClient>();
   }
 };

@@ -9,6 +9,7 @@
 
 #include "engine/cancellation.hpp"
 #include "engine/google/curl_handles.hpp"
+#include "version.hpp"
 
 namespace kotrel::google {
 
