@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/cli.hpp"
+#include "engine/google/failure_description.hpp"
 #include "engine/google/google_client.hpp"
 #include "engine/google/transport.hpp"
 #include "engine/google/wire_format.hpp"
@@ -25,17 +26,9 @@ struct Probe {
   std::function<std::vector<std::string>(std::string_view)> parse;
 };
 
-// One line, control characters made blanks, cut on a character boundary, never the key.
+// One line, never the key.
 std::string excerpt(std::string_view text, const std::string& api_key) {
-  std::string out = google::scrub_key(std::string(text), api_key);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  if (out.size() > MAX_EXCERPT) {
-    std::size_t cut = MAX_EXCERPT;
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out = out.substr(0, cut) + "...";
-  }
-  return out;
+  return google::quotable(std::string(text), api_key, MAX_EXCERPT);
 }
 
 std::string quoted_list(const std::vector<std::string>& texts, const std::string& api_key) {

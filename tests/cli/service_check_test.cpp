@@ -15,6 +15,7 @@
 #include "engine/google/google_client.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
+#include "support/scoped_variable.hpp"
 #include "version.hpp"
 
 namespace kotrel::cli {
@@ -143,31 +144,11 @@ TEST_F(ServiceCheck, AStopEndsTheCheck) {
   EXPECT_EQ(server.request_count(), 0u);
 }
 
-void set_env(const char* name, const char* value) {
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
-// Restores an environment variable at the end of a test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    set_env(name, value);
-  }
-  ~ScopedEnv() { set_env(name_, old_ ? old_->c_str() : nullptr); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedVariable;
 
 TEST_F(ServiceCheck, TheCommandChecksTheServiceItsEnvironmentNames) {
-  ScopedEnv endpoint(ENDPOINT_ENV, server.base_url().c_str());
-  ScopedEnv key(API_KEY_ENV, nullptr);
+  ScopedVariable endpoint(ENDPOINT_ENV, server.base_url().c_str());
+  ScopedVariable key(API_KEY_ENV, std::nullopt);
   test::FakeProvider provider;
   std::ostringstream cmd_out, cmd_err;
   EXPECT_EQ(run_cli({"--check-service", "-t", "english"}, provider, cmd_out, cmd_err), 0);

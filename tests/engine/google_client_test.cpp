@@ -14,8 +14,10 @@
 
 #include "engine/srt_job.hpp"
 #include "engine/target_languages.hpp"
+#include "support/error_of.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
+#include "support/scoped_variable.hpp"
 #include "support/temp_dir.hpp"
 #include "version.hpp"
 
@@ -32,17 +34,7 @@ using testing::Not;
 
 const std::string KEY = "AIzaSyTestKey-0123456789abcdef";
 
-// Runs `f` and returns the description of the TranslationError it throws.
-template <typename F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const TranslationError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no TranslationError thrown";
-  return {};
-}
+using test::error_of;
 
 std::string repeat_words(const std::string& word, std::size_t count) {
   std::string out;
@@ -563,36 +555,12 @@ TEST(GoogleEndpoint, OnlyHttpAndHttpsAddressesAndPrintableKeysAreAccepted) {
   }
 }
 
-void set_env(const char* name, const char* value) {
-#ifdef _WIN32
-  _putenv_s(name, value ? value : "");
-#else
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
-#endif
-}
-
-// Restores an environment variable at the end of a test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    set_env(name, value);
-  }
-  ~ScopedEnv() { set_env(name_, old_ ? old_->c_str() : nullptr); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::ScopedVariable;
 
 TEST_F(GoogleClientTest, DefaultProviderReadsEndpointAndKeyFromTheEnvironment) {
   {
-    ScopedEnv endpoint(ENDPOINT_ENV, server.base_url().c_str());
-    ScopedEnv key(API_KEY_ENV, nullptr);
+    ScopedVariable endpoint(ENDPOINT_ENV, server.base_url().c_str());
+    ScopedVariable key(API_KEY_ENV, std::nullopt);
     auto provider = make_default_provider();
     EXPECT_TRUE(provider->available());
     EXPECT_EQ(provider->create("auto", "ja", {})->translate_text("hi"), "ja:HI");
@@ -600,8 +568,8 @@ TEST_F(GoogleClientTest, DefaultProviderReadsEndpointAndKeyFromTheEnvironment) {
     EXPECT_THROW(provider->create("en", "ja", {}), TranslationError);
   }
   {
-    ScopedEnv endpoint(ENDPOINT_ENV, server.base_url().c_str());
-    ScopedEnv key(API_KEY_ENV, KEY.c_str());
+    ScopedVariable endpoint(ENDPOINT_ENV, server.base_url().c_str());
+    ScopedVariable key(API_KEY_ENV, KEY.c_str());
     auto provider = make_default_provider();
     EXPECT_EQ(provider->create("auto", "ko", {})->translate_list({"hi"}),
               std::vector<std::string>{"ko:HI"});
@@ -611,7 +579,7 @@ TEST_F(GoogleClientTest, DefaultProviderReadsEndpointAndKeyFromTheEnvironment) {
   EXPECT_EQ(r[0].path, "/translate_a/single");
   EXPECT_EQ(r[1].path, "/language/translate/v2");
   {
-    ScopedEnv endpoint(ENDPOINT_ENV, "ftp://127.0.0.1/");
+    ScopedVariable endpoint(ENDPOINT_ENV, "ftp://127.0.0.1/");
     EXPECT_THROW(make_default_provider()->create("auto", "vi", {}), TranslationError);
   }
 }

@@ -15,6 +15,7 @@
 
 #include "engine/cancellation.hpp"
 #include "engine/google/google_client.hpp"
+#include "support/error_of.hpp"
 #include "support/fake_server.hpp"
 
 namespace {
@@ -50,16 +51,7 @@ const std::string KEY = "AIzaSyTestKey-0123456789abcdef";
 // BM_StopWhileRequestHangs in bench/bench_client.cpp.
 constexpr auto HANG_GUARD = 5s;
 
-template <typename F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const TranslationError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no TranslationError thrown";
-  return {};
-}
+using test::error_of;
 
 class GoogleTransportTest : public testing::Test {
  protected:

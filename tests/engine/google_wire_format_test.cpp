@@ -10,22 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "support/error_of.hpp"
+
 namespace kotrel {
 namespace {
 
+using test::error_of;
 using testing::HasSubstr;
-
-// Runs `f` and returns the description of the TranslationError it throws.
-template <typename F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const TranslationError& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "no TranslationError thrown";
-  return {};
-}
 
 TEST(GoogleAnswers, EmptySlotsBecomeNullOutsideStrings) {
   const std::vector<std::pair<std::string, std::string>> cases = {

@@ -26,26 +26,12 @@ bool is_retryable_transfer(CURLcode code) {
   }
 }
 
-// Scrubbed first, so that no cut can leave a part of the key behind; then cut on a character
-// boundary, with control characters made blanks.
-std::string quotable(std::string text, const std::string& api_key) {
-  text = scrub_key(std::move(text), api_key);
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  if (text.size() > MAX_QUOTED) {
-    std::size_t cut = MAX_QUOTED;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text = text.substr(0, cut) + "...";
-  }
-  return text;
-}
-
 // The Cloud API's own words, fit to quote.
 std::optional<std::string> quoted_service_message(std::string_view body,
                                                   const std::string& api_key) {
   std::optional<std::string> said = parse_error_message(body);
   if (!said) return std::nullopt;
-  std::string text = quotable(std::move(*said), api_key);
+  std::string text = quotable(std::move(*said), api_key, MAX_QUOTED);
   while (!text.empty() && text.back() == '.') text.pop_back();
   return text;
 }
@@ -77,6 +63,18 @@ std::string scrub_key(std::string text, const std::string& api_key) {
   return text;
 }
 
+std::string quotable(std::string text, const std::string& api_key, std::size_t max_bytes) {
+  text = scrub_key(std::move(text), api_key);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  if (text.size() > max_bytes) {
+    std::size_t cut = max_bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut) + "...";
+  }
+  return text;
+}
+
 Failure transfer_failure(const ServiceWords& words, CURLcode code, const std::string& message) {
   if (code == CURLE_WRITE_ERROR)
     return {unexpected_answer(words, "the answer is too large"), FailureKind::bad_answer, false};
@@ -95,7 +93,8 @@ Failure status_failure(const ServiceWords& words, long status, std::string_view 
     // Redirects are not followed: a service that moves our requests elsewhere (a sign-in or a
     // "sorry" page) is not one the client can talk to, and the target says which.
     text = name + " redirected the request";
-    if (!location.empty()) text += " to " + quotable(std::string(location), words.api_key);
+    if (!location.empty())
+      text += " to " + quotable(std::string(location), words.api_key, MAX_QUOTED);
     text += " " + code + ".";
   } else if (said) {
     text = name + " refused the request: " + *said + " " + code + ".";

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ std::string sentence_start(std::string_view name);
 
 // `text` with every occurrence of `api_key` replaced by "[API key]".
 std::string scrub_key(std::string text, const std::string& api_key);
+
+// Outside text made fit to quote to the user: the key scrubbed first (so no cut can leave a part
+// of it), control characters made blanks, cut to `max_bytes` on a character boundary with "...".
+std::string quotable(std::string text, const std::string& api_key, std::size_t max_bytes);
 
 // A transfer that ended without a usable answer (libcurl's code and message).
 Failure transfer_failure(const ServiceWords& words, CURLcode code, const std::string& message);

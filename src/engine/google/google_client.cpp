@@ -67,13 +67,7 @@ TransportOptions transport_options(const GoogleClientOptions& o, const ServiceCh
   TransportOptions t;
   t.api_key = o.api_key;
   t.no_proxy = service.loopback;
-  t.connect_timeout = o.connect_timeout;
-  t.request_timeout = o.request_timeout;
-  t.max_retries = o.max_retries;
-  t.first_retry_delay = o.first_retry_delay;
-  t.max_retry_after = o.max_retry_after;
-  t.max_retry_wait = o.max_retry_wait;
-  t.sleep = o.sleep;
+  static_cast<AttemptLimits&>(t) = o;
   t.words.name = service.name;
   if (!o.base_url.empty())
     t.words.endpoint_hint = "Check the address in " + std::string(ENDPOINT_ENV) + ".";

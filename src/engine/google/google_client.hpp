@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/google/attempt_limits.hpp"
 #include "engine/translation_client.hpp"
 
 namespace kotrel {
@@ -19,23 +20,12 @@ inline constexpr const char* GOOGLE_CLOUD_BASE_URL = "https://translation.google
 inline constexpr const char* API_KEY_ENV = "KOTREL_GOOGLE_API_KEY";
 inline constexpr const char* ENDPOINT_ENV = "KOTREL_TRANSLATE_ENDPOINT";
 
-struct GoogleClientOptions {
+// The attempt limits (timeouts, retries, waits) are those of every request the client sends.
+struct GoogleClientOptions : google::AttemptLimits {
   // Replaces the base URL of the backend in use; must be http:// or https://. Empty: Google's.
   std::string base_url;
   // Non-empty selects the Cloud Translation API v2; sent only in the X-Goog-Api-Key header.
   std::string api_key;
-  std::chrono::milliseconds connect_timeout{10'000};
-  std::chrono::milliseconds request_timeout{30'000};
-  // Retries after a rate limit, a server error, a timeout or a dropped connection; the n-th retry
-  // waits first_retry_delay * 2^(n-1), or the answer's Retry-After. A Retry-After above
-  // max_retry_after fails the call at once; the waits of one call add up to at most
-  // max_retry_wait; a timed-out attempt is tried again once.
-  int max_retries = 3;
-  std::chrono::milliseconds first_retry_delay{1'000};
-  std::chrono::milliseconds max_retry_after{30'000};
-  std::chrono::milliseconds max_retry_wait{30'000};
-  // How the client waits between attempts; empty: a wait that ends early on a stop request.
-  std::function<void(std::chrono::milliseconds)> sleep;
   // Code points of text in one request; larger batches and texts are split.
   std::size_t max_request_chars = 5'000;
   // Texts per request for the Cloud API.

@@ -11,6 +11,7 @@
 #include <stop_token>
 #include <string>
 
+#include "engine/google/attempt_limits.hpp"
 #include "engine/google/failure_description.hpp"
 #include "engine/google/wire_format.hpp"
 
@@ -28,25 +29,11 @@ std::optional<BaseUrl> check_base_url(const std::string& url);
 // A URL as the user may see it: without a password and without the API key.
 std::string url_for_display(const std::string& url, const std::string& api_key);
 
-struct TransportOptions {
+struct TransportOptions : AttemptLimits {
   // Sent in the X-Goog-Api-Key header of every request when not empty; never in a description.
   std::string api_key;
   // Ignore any proxy from the environment.
   bool no_proxy = false;
-  std::chrono::milliseconds connect_timeout{10'000};
-  // The whole of one attempt, connection included.
-  std::chrono::milliseconds request_timeout{30'000};
-  // Retries after a rate limit, a server error, a timeout or a dropped connection; the n-th retry
-  // waits first_retry_delay * 2^(n-1), or the answer's Retry-After. A Retry-After above
-  // max_retry_after ends the call at once, as does a retry that would bring the waits of one
-  // call above max_retry_wait; a second timed-out attempt ends it too, each having waited a
-  // whole request_timeout.
-  int max_retries = 3;
-  std::chrono::milliseconds first_retry_delay{1'000};
-  std::chrono::milliseconds max_retry_after{30'000};
-  std::chrono::milliseconds max_retry_wait{30'000};
-  // How to wait between attempts; empty: a wait that ends early on a stop request.
-  std::function<void(std::chrono::milliseconds)> sleep;
   // How descriptions name the service, and their hints (words.api_key is set from api_key).
   ServiceWords words;
 };
