@@ -15,6 +15,18 @@ struct Expected {
   BlockShape shape;
 };
 
+void expect_blocks(const SubtitleDocument& doc, const std::vector<Expected>& expected) {
+  ASSERT_EQ(doc.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    const CueView cue = doc.cue(i);
+    EXPECT_EQ(cue.number, expected[i].number);
+    EXPECT_EQ(cue.timing, expected[i].timing);
+    EXPECT_EQ(cue.body, expected[i].body);
+    EXPECT_EQ(cue.shape, expected[i].shape);
+  }
+}
+
 TEST(SrtReader, SplitsBlocksIntoNumberTimingAndText) {
   const std::string T = "00:00:01,000 --> 00:00:02,000";
   const SubtitleDocument doc = parse_srt(
@@ -32,15 +44,7 @@ TEST(SrtReader, SplitsBlocksIntoNumberTimingAndText) {
       {"", "", "\n  x  ", BlockShape::text_only},  // three LFs leave one; one line stays untrimmed
       {"3", T, "", BlockShape::cue},
   };
-  ASSERT_EQ(doc.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(i);
-    const CueView cue = doc.cue(i);
-    EXPECT_EQ(cue.number, expected[i].number);
-    EXPECT_EQ(cue.timing, expected[i].timing);
-    EXPECT_EQ(cue.body, expected[i].body);
-    EXPECT_EQ(cue.shape, expected[i].shape);
-  }
+  expect_blocks(doc, expected);
   EXPECT_EQ(cue_text(doc.cue(0)), "A B");
   EXPECT_EQ(cue_text(doc.cue(4)), "\n  x  ");  // a one-line block is sent as it was cut
 }
@@ -89,15 +93,7 @@ const std::string T2 = "00:00:03,000 --> 00:00:04,000";
 TEST_P(StructureRepairs, GiveTheseBlocks) {
   const SubtitleDocument doc = parse_srt(GetParam().input, "in.srt");
   const auto& expected = GetParam().blocks;
-  ASSERT_EQ(doc.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(i);
-    const CueView cue = doc.cue(i);
-    EXPECT_EQ(cue.number, expected[i].number);
-    EXPECT_EQ(cue.timing, expected[i].timing);
-    EXPECT_EQ(cue.body, expected[i].body);
-    EXPECT_EQ(cue.shape, expected[i].shape);
-  }
+  expect_blocks(doc, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

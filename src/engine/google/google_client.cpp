@@ -111,21 +111,15 @@ struct GoogleClient::Impl {
         parsed([&] { return google::parse_single_answer(body); }), text);
   }
 
-  std::vector<std::string> web_list(const std::vector<std::string>& texts) {
-    std::string body =
-        transport.send(google::keyless_list_request(service.base_url, target, texts));
-    std::vector<std::string> out =
-        parsed([&] { return google::parse_list_answer(body, texts.size()); });
-    for (std::size_t i = 0; i < out.size(); ++i)
-      out[i] = google::decode_character_references(std::move(out[i]), texts[i]);
-    return out;
-  }
-
-  std::vector<std::string> cloud_list(const std::vector<std::string>& texts) {
-    std::string body =
-        transport.send(google::cloud_translate_request(service.base_url, target, texts));
-    std::vector<std::string> out =
-        parsed([&] { return google::parse_cloud_answer(body, texts.size()); });
+  // One request for several texts, to the Cloud API or the keyless endpoint.
+  std::vector<std::string> list(const std::vector<std::string>& texts, bool cloud) {
+    const std::string body =
+        transport.send(cloud ? google::cloud_translate_request(service.base_url, target, texts)
+                             : google::keyless_list_request(service.base_url, target, texts));
+    std::vector<std::string> out = parsed([&] {
+      return cloud ? google::parse_cloud_answer(body, texts.size())
+                   : google::parse_list_answer(body, texts.size());
+    });
     for (std::size_t i = 0; i < out.size(); ++i)
       out[i] = google::decode_character_references(std::move(out[i]), texts[i]);
     return out;
@@ -166,7 +160,7 @@ struct GoogleClient::Impl {
     }
     std::size_t next = 0;
     for (const auto& group : chunk(pieces)) {
-      std::vector<std::string> out = cloud ? cloud_list(group) : web_list(group);
+      std::vector<std::string> out = list(group, cloud);
       for (auto& translated : out) {
         results[pieces[next].text_index] += translated + joiners[next];
         ++next;
