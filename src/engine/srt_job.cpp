@@ -66,13 +66,18 @@ std::string one_line(std::string text) {
 
 constexpr const char* EMPTY_ANSWER = "the service returned an empty translation";
 
+// Keeps one non-empty text in its original language, for `error`.
+void keep_original(BatchResult& result, const std::string& text, std::string error) {
+  result.texts.push_back(text);
+  ++result.failed;
+  result.last_error = std::move(error);
+}
+
 // Takes one translation into the batch result: an empty answer for a non-empty text is no
 // translation, so the text is kept and counted as untranslated.
 void take_translation(BatchResult& result, const std::string& text, std::string translation) {
   if (translation.empty() && !text.empty()) {
-    result.texts.push_back(text);
-    ++result.failed;
-    result.last_error = EMPTY_ANSWER;
+    keep_original(result, text, EMPTY_ANSWER);
     return;
   }
   result.texts.push_back(one_line(std::move(translation)));
@@ -147,9 +152,7 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
       throw;
     } catch (const std::exception& e) {
       result.reached_service = true;
-      result.texts.push_back(text);
-      ++result.failed;
-      result.last_error = e.what();
+      keep_original(result, text, e.what());
       const auto* error = dynamic_cast<const TranslationError*>(&e);
       count_failure(breaker, error ? error->kind() : FailureKind::other, e.what(), reporter);
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 
 #include "platform/files.hpp"
@@ -140,6 +141,22 @@ bool is_special_file(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
+// Where a write of a regular file at `path` lands, and the mode of the file standing there, if
+// any. A folder there fails the write.
+struct RegularTarget {
+  fs::path path;
+  std::optional<mode_t> mode;
+};
+RegularTarget regular_target(const std::string& path) {
+  RegularTarget target{write_target(path), std::nullopt};
+  struct stat st {};
+  if (::stat(target.path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) fail("Could not write", path, EISDIR);
+    target.mode = st.st_mode & 07777;
+  }
+  return target;
+}
+
 void write_special_file(const std::string& path, const std::vector<std::string>& pieces) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) fail("Could not write", path, errno);
@@ -181,15 +198,11 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
     return;
   }
   // Replace what a symlink points to, not the link itself.
-  const fs::path target = write_target(path);
-
-  struct stat st {};
-  bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) fail("Could not write", path, EISDIR);
-  mode_t mode = exists ? (st.st_mode & 07777) : default_file_mode();
+  const RegularTarget target = regular_target(path);
+  const mode_t mode = target.mode.value_or(default_file_mode());
 
   std::string tmp_path;
-  Fd fd = make_temporary(target.parent_path(), path, tmp_path);
+  Fd fd = make_temporary(target.path.parent_path(), path, tmp_path);
   auto fail_and_clean = [&](int err) {
     ::unlink(tmp_path.c_str());
     fail("Could not write", path, err);
@@ -198,7 +211,7 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
   if (::fchmod(fd.get(), mode) != 0) fail_and_clean(errno);
   if (::fsync(fd.get()) != 0) fail_and_clean(errno);
   if (::close(fd.release()) != 0) fail_and_clean(errno);
-  if (::rename(tmp_path.c_str(), target.c_str()) != 0) fail_and_clean(errno);
+  if (::rename(tmp_path.c_str(), target.path.c_str()) != 0) fail_and_clean(errno);
 }
 
 void check_replaceable(const std::string& path) {
@@ -206,12 +219,9 @@ void check_replaceable(const std::string& path) {
     if (::access(path.c_str(), W_OK) != 0) fail("Could not write", path, errno);
     return;
   }
-  const fs::path target = write_target(path);
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    fail("Could not write", path, EISDIR);
+  // The temporary file the write would make, made and removed again.
   std::string tmp_path;
-  Fd fd = make_temporary(target.parent_path(), path, tmp_path);
+  Fd fd = make_temporary(regular_target(path).path.parent_path(), path, tmp_path);
   ::unlink(tmp_path.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -107,6 +108,33 @@ std::string read_all(HANDLE file, const std::string& name, std::size_t expected)
   return data;
 }
 
+// Writes every piece to `file`; `failed` is called with the error of a failed write and must throw.
+void write_all(HANDLE file, const std::vector<std::string>& pieces,
+               const std::function<void(DWORD)>& failed) {
+  for (const std::string& piece : pieces) {
+    const char* p = piece.data();
+    std::size_t left = piece.size();
+    while (left > 0) {
+      DWORD n = 0;
+      const auto size = static_cast<DWORD>(std::min(left, MAX_CHUNK));
+      if (!::WriteFile(file, p, size, &n, nullptr)) failed(::GetLastError());
+      p += n;
+      left -= n;
+    }
+  }
+}
+
+// The attributes of the file that a write at `path` replaces, INVALID_FILE_ATTRIBUTES when there
+// is none yet. A folder or a read-only file there fails the write before anything is made, so no
+// temporary file is left to clean up (the move would fail on a read-only file as well).
+DWORD replaced_attributes(const std::string& path, const std::wstring& wide) {
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return attributes;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) fail_for_folder("Could not write", path);
+  if (attributes & FILE_ATTRIBUTE_READONLY) fail("Could not write", path, ERROR_ACCESS_DENIED);
+  return attributes;
+}
+
 }  // namespace
 
 std::string read_file(const std::string& path) {
@@ -137,29 +165,14 @@ std::string read_standard_input() {
 }
 
 void write_standard_output(const std::vector<std::string>& pieces) {
-  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  for (const std::string& piece : pieces) {
-    const char* p = piece.data();
-    std::size_t left = piece.size();
-    while (left > 0) {
-      DWORD n = 0;
-      if (!::WriteFile(out, p, static_cast<DWORD>(std::min(left, MAX_CHUNK)), &n, nullptr)) {
-        throw FileError("Could not write to standard output: " +
-                        windows_error_text(::GetLastError()));
-      }
-      p += n;
-      left -= n;
-    }
-  }
+  write_all(::GetStdHandle(STD_OUTPUT_HANDLE), pieces, [](DWORD err) {
+    throw FileError("Could not write to standard output: " + windows_error_text(err));
+  });
 }
 
 void check_replaceable(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(utf8_to_wide(path).c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) fail_for_folder("Could not write", path);
-  if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    fail("Could not write", path, ERROR_ACCESS_DENIED);
-  }
+  replaced_attributes(path, utf8_to_wide(path));
+  // The temporary file the write would make, made and removed again.
   std::wstring tmp;
   Handle file = create_temporary(path, tmp);
   file.close();
@@ -168,15 +181,8 @@ void check_replaceable(const std::string& path) {
 
 void replace_file(const std::string& path, const std::vector<std::string>& pieces) {
   const std::wstring target = utf8_to_wide(path);
-  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  const DWORD attributes = replaced_attributes(path, target);
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    fail_for_folder("Could not write", path);
-  }
-  // The move below would fail as well; failing first leaves no temporary file to clean up.
-  if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    fail("Could not write", path, ERROR_ACCESS_DENIED);
-  }
 
   std::wstring tmp;
   Handle file = create_temporary(path, tmp);
@@ -186,17 +192,7 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
     fail("Could not write", path, err);
   };
 
-  for (const std::string& piece : pieces) {
-    const char* p = piece.data();
-    std::size_t left = piece.size();
-    while (left > 0) {
-      DWORD n = 0;
-      const auto size = static_cast<DWORD>(std::min(left, MAX_CHUNK));
-      if (!::WriteFile(file.get(), p, size, &n, nullptr)) fail_and_clean(::GetLastError());
-      p += n;
-      left -= n;
-    }
-  }
+  write_all(file.get(), pieces, fail_and_clean);
   if (!::FlushFileBuffers(file.get())) fail_and_clean(::GetLastError());
   if (!file.close()) fail_and_clean(::GetLastError());
   if (exists && (attributes & KEPT_ATTRIBUTES) &&

@@ -14,6 +14,7 @@
 #include "engine/srt_job.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
+#include "support/numbered_cues.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kotrel {
@@ -23,17 +24,10 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using test::FakeServer;
 using test::Fault;
+using test::numbered_cues;
 using ::testing::HasSubstr;
 
 constexpr milliseconds PRODUCT_REQUEST_TIMEOUT{30'000};
-
-std::string cues(int count) {
-  std::string out;
-  for (int i = 1; i <= count; ++i)
-    out +=
-        std::to_string(i) + "\n00:00:01,000 --> 00:00:02,000\nLine " + std::to_string(i) + "\n\n";
-  return out;
-}
 
 // Counts the calls a job makes of its client.
 class CountingClient : public TranslationClient {
@@ -135,7 +129,7 @@ class OutageJob : public ::testing::TestWithParam<std::tuple<OutageCase, int>> {
         server.start_outage(Fault::stall);
         break;
     }
-    const std::string in = dir.write("in.srt", cues(cue_count));
+    const std::string in = dir.write("in.srt", numbered_cues(cue_count));
     const std::string out = dir.file("out.srt");
     CountingProvider provider(o);
     test::RecordingReporter reporter;
@@ -219,7 +213,7 @@ TEST(OutageJob, ARateLimitPassedByARetrySlowsTheRestOfTheJob) {
   JobContext context;
   context.pause = [&](milliseconds d) { pauses.push_back(d); };
   test::RecordingReporter reporter;
-  const std::string in = dir.write("in.srt", cues(60)), out = dir.file("out.srt");
+  const std::string in = dir.write("in.srt", numbered_cues(60)), out = dir.file("out.srt");
   run_task(in, out, "vi", {}, reporter, GoogleClientProvider(o), context);
 
   EXPECT_EQ(reporter.events().end()[-2], "done:" + out);

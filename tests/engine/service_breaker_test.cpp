@@ -12,6 +12,7 @@
 #include "engine/batch_pacing.hpp"
 #include "engine/srt_job.hpp"
 #include "support/fake_client.hpp"
+#include "support/numbered_cues.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kotrel {
@@ -20,19 +21,11 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using test::FakeProvider;
+using test::numbered_cues;
 using test::RecordingReporter;
 using test::TempDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-// `count` cues whose texts are "Line 1", "Line 2", ...
-std::string cues(int count) {
-  std::string out;
-  for (int i = 1; i <= count; ++i)
-    out +=
-        std::to_string(i) + "\n00:00:01,000 --> 00:00:02,000\nLine " + std::to_string(i) + "\n\n";
-  return out;
-}
 
 long count_starting(const std::vector<std::string>& lines, const std::string& prefix) {
   return std::count_if(lines.begin(), lines.end(),
@@ -71,7 +64,7 @@ TEST_P(ServiceFailures, StopTheCallsAfterTwoInARow) {
     script.fail_every_list = script.fail_every_text = true;
     script.failure_kind = GetParam();
 
-    EXPECT_EQ(run(cues(100)), "<none>");
+    EXPECT_EQ(run(numbered_cues(100)), "<none>");
 
     // One batch call, one call for its first text, then nothing more for the other 99 cues.
     EXPECT_EQ(script.list_calls.size(), 1u);
@@ -101,7 +94,7 @@ TEST_F(BreakerJob, WhatWasTranslatedBeforeIsWrittenWithTheWarning) {
     if (n > 20) throw TranslationError("down", FailureKind::unreachable);
     return target + ":" + text;
   };
-  const std::string out = run(cues(60));
+  const std::string out = run(numbered_cues(60));
   EXPECT_THAT(out, HasSubstr("\nvi:Line 20\n"));
   EXPECT_THAT(out, HasSubstr("\nLine 21\n"));
   EXPECT_THAT(out, HasSubstr("\nLine 60\n"));
@@ -121,7 +114,7 @@ class OtherFailures : public BreakerJob, public ::testing::WithParamInterface<Fa
 TEST_P(OtherFailures, NeverStopTheCalls) {
   provider.script().fail_every_list = provider.script().fail_every_text = true;
   provider.script().failure_kind = GetParam();
-  run(cues(45));
+  run(numbered_cues(45));
   EXPECT_EQ(provider.script().list_calls.size(), 3u);
   EXPECT_EQ(provider.script().text_calls.size(), 45u);
   EXPECT_EQ(count_starting(reporter.logs(), "Stopped sending"), 0);
@@ -135,7 +128,7 @@ TEST_F(BreakerJob, ServiceFailuresWithSuccessesBetweenThemNeverStopTheCalls) {
   // The count starts again after each success.
   provider.script().failing_texts = {"Line 2", "Line 22", "Line 42"};
   provider.script().failure_kind = FailureKind::overloaded;
-  const std::string out = run(cues(60));
+  const std::string out = run(numbered_cues(60));
   EXPECT_EQ(provider.script().list_calls.size(), 3u);
   EXPECT_EQ(provider.script().text_calls.size(), 60u);
   EXPECT_EQ(count_starting(reporter.logs(), "Stopped sending"), 0);
@@ -146,7 +139,7 @@ TEST_F(BreakerJob, ServiceFailuresWithSuccessesBetweenThemNeverStopTheCalls) {
 TEST_F(BreakerJob, ATimedOutBatchIsNotSentAgainTextByText) {
   provider.script().fail_every_list = true;
   provider.script().failure_kind = FailureKind::timed_out;
-  EXPECT_EQ(run(cues(100)), "<none>");
+  EXPECT_EQ(run(numbered_cues(100)), "<none>");
   // Two batch calls that time out, no call per text, and nothing after them.
   EXPECT_EQ(provider.script().list_calls.size(), 2u);
   EXPECT_TRUE(provider.script().text_calls.empty());
@@ -176,7 +169,7 @@ TEST(ServiceBreaker, CountsOnlyServiceFailuresInARowAndTripsOnce) {
 TEST_F(BreakerJob, RateLimitsDoubleThePauseUpToFiveSecondsAndAreLoggedOnce) {
   // Batches 1, 3, 4, 5, 6 and 7 (of 9) meet a 429 that a retry got past.
   provider.script().rate_limited_list_calls = {0, 2, 3, 4, 5, 6};
-  const std::string out = run(cues(180));
+  const std::string out = run(numbered_cues(180));
   EXPECT_THAT(out, HasSubstr("\nvi:Line 180\n"));
   EXPECT_EQ(pauses, (std::vector<milliseconds>{600ms, 600ms, 1200ms, 2400ms, 4800ms, 5000ms, 5000ms,
                                                5000ms, 5000ms}));
