@@ -11,12 +11,12 @@
 #include <streambuf>
 
 #include "cli/cli.hpp"
-#include "engine/translation_client.hpp"
+#include "engine/translation/translation_client.hpp"
 #include "support/instant_client.hpp"
 
 #if defined(KOTREL_WITH_TRANSLATOR) && __has_include("support/fake_server.hpp")
 #define KOTREL_BENCH_FAKE_SERVER 1
-#include "engine/google/google_client.hpp"
+#include "engine/translation/google/google_client.hpp"
 #include "support/fake_server.hpp"
 #endif
 

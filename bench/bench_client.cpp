@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "engine/cancellation.hpp"
-#include "engine/google/google_client.hpp"
-#include "engine/srt_job.hpp"
+#include "engine/job/cancellation.hpp"
+#include "engine/job/srt_job.hpp"
+#include "engine/translation/google/google_client.hpp"
 #include "support/fake_server.hpp"
 #include "support/temp_dir.hpp"
 

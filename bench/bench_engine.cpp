@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/srt_job.hpp"
-#include "engine/translation_client.hpp"
+#include "engine/job/srt_job.hpp"
+#include "engine/translation/translation_client.hpp"
 #include "support/instant_client.hpp"
 
 namespace {

@@ -18,14 +18,14 @@
 #include <streambuf>
 
 #include "cli/cli.hpp"
-#include "engine/srt_job.hpp"
+#include "engine/job/srt_job.hpp"
 #include "memory/memory_client.hpp"
 #include "memory/translation_store.hpp"
 #include "support/instant_client.hpp"
 
 #if defined(KOTREL_WITH_TRANSLATOR) && __has_include("support/fake_server.hpp")
 #define KOTREL_BENCH_FAKE_SERVER 1
-#include "engine/google/google_client.hpp"
+#include "engine/translation/google/google_client.hpp"
 #include "support/fake_server.hpp"
 #endif
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/number_rules.hpp"
+#include "engine/text/number_rules.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/target_languages.hpp"
+#include "engine/translation/target_languages.hpp"
 #include "support/fake_client.hpp"
 #include "support/hanging_client.hpp"
 #include "support/temp_dir.hpp"

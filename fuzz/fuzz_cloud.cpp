@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/google/wire_format.hpp"
+#include "engine/translation/google/wire_format.hpp"
 
 using namespace kotrel;
 using namespace kotrel::google;

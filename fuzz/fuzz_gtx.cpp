@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/google/wire_format.hpp"
-#include "engine/text_split.hpp"
-#include "engine/unicode_text.hpp"
+#include "engine/text/unicode_text.hpp"
+#include "engine/translation/google/text_split.hpp"
+#include "engine/translation/google/wire_format.hpp"
 
 using namespace kotrel;
 using namespace kotrel::google;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/number_rules.hpp"
-#include "engine/unicode_text.hpp"
+#include "engine/text/number_rules.hpp"
+#include "engine/text/unicode_text.hpp"
 
 using namespace kotrel;
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/target_languages.hpp"
+#include "engine/translation/target_languages.hpp"
 #include "settings/json_compat.hpp"
 #include "settings/settings.hpp"
 

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "engine/srt_job.hpp"
-#include "engine/translation_client.hpp"
-#include "engine/unicode_text.hpp"
+#include "engine/job/srt_job.hpp"
+#include "engine/text/unicode_text.hpp"
+#include "engine/translation/translation_client.hpp"
 #include "support/instant_client.hpp"
 
 using namespace kotrel;

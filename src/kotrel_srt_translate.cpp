@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/cli.hpp"
-#include "engine/translation_client.hpp"
+#include "engine/translation/translation_client.hpp"
 #include "memory/memory_client.hpp"
 #include "platform/interrupts.hpp"
 #include "platform/process.hpp"

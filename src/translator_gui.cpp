@@ -8,8 +8,8 @@
 #include <iostream>
 #include <memory>
 
-#include "engine/target_languages.hpp"
-#include "engine/translation_client.hpp"
+#include "engine/translation/target_languages.hpp"
+#include "engine/translation/translation_client.hpp"
 #include "memory/memory_client.hpp"
 #include "platform/interrupts.hpp"
 #include "settings/settings.hpp"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/srt_job.hpp"
+#include "engine/job/srt_job.hpp"
 
 namespace kotrel {
 class TargetCatalogue;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "cli/cli.hpp"
-#include "engine/google/failure_description.hpp"
-#include "engine/google/google_client.hpp"
-#include "engine/google/transport.hpp"
-#include "engine/google/wire_format.hpp"
+#include "engine/translation/google/failure_description.hpp"
+#include "engine/translation/google/google_client.hpp"
+#include "engine/translation/google/transport.hpp"
+#include "engine/translation/google/wire_format.hpp"
 #include "version.hpp"
 
 namespace kotrel::cli {

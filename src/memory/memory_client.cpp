@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/unicode_text.hpp"
+#include "engine/text/unicode_text.hpp"
 
 namespace kotrel::memory {
 

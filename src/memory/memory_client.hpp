@@ -7,7 +7,7 @@
 #include <stop_token>
 #include <string>
 
-#include "engine/translation_client.hpp"
+#include "engine/translation/translation_client.hpp"
 #include "memory/memory_location.hpp"
 #include "memory/translation_store.hpp"
 

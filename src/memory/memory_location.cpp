@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/unicode_text.hpp"
+#include "engine/text/unicode_text.hpp"
 #include "platform/cache_folder.hpp"
 #include "platform/environment.hpp"
 #include "platform/paths.hpp"

@@ -2,7 +2,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/target_languages.hpp"
+#include "engine/translation/target_languages.hpp"
 #include "settings/settings.hpp"
 
 namespace kotrel {

@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/job_events.hpp"
-#include "engine/output_name.hpp"
-#include "engine/target_languages.hpp"
-#include "engine/translation_client.hpp"
-#include "engine/unicode_text.hpp"
+#include "engine/job/job_events.hpp"
+#include "engine/text/unicode_text.hpp"
+#include "engine/translation/output_name.hpp"
+#include "engine/translation/target_languages.hpp"
+#include "engine/translation/translation_client.hpp"
 #include "platform/paths.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/interface_texts.hpp"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/translation_client.hpp"
+#include "engine/translation/translation_client.hpp"
 
 namespace kotrel {
 

@@ -12,7 +12,7 @@
 #include <stop_token>
 #include <string>
 
-#include "engine/srt_job.hpp"
+#include "engine/job/srt_job.hpp"
 
 class QThread;
 class QTimer;

@@ -23,8 +23,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "engine/target_languages.hpp"
-#include "engine/translation_client.hpp"
+#include "engine/translation/target_languages.hpp"
+#include "engine/translation/translation_client.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/interface_texts.hpp"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/srt_job.hpp"
+#include "engine/job/srt_job.hpp"
 #include "settings/settings.hpp"
 #include "ui/value_holder.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli.hpp"
-#include "engine/target_languages.hpp"
+#include "engine/translation/target_languages.hpp"
 
 namespace kotrel::cli {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/terminal_text.hpp"
-#include "engine/target_languages.hpp"
+#include "engine/translation/target_languages.hpp"
 #include "support/encoded_text.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"

@@ -11,8 +11,8 @@
 
 #include "cli/cli.hpp"
 #include "cli/service_check.hpp"
-#include "engine/cancellation.hpp"
-#include "engine/google/google_client.hpp"
+#include "engine/job/cancellation.hpp"
+#include "engine/translation/google/google_client.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
 #include "support/scoped_variable.hpp"

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "engine/google/google_client.hpp"
-#include "engine/srt_job.hpp"
+#include "engine/job/srt_job.hpp"
+#include "engine/translation/google/google_client.hpp"
 #include "memory/memory_client.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"

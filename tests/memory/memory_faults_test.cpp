@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/srt_job.hpp"
+#include "engine/job/srt_job.hpp"
 #include "memory/memory_client.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <stop_token>
 
-#include "engine/srt_job.hpp"
+#include "engine/job/srt_job.hpp"
 #include "memory/memory_client.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/target_languages.hpp"
+#include "engine/translation/target_languages.hpp"
 #include "settings/settings.hpp"
 #include "support/temp_dir.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/translation_client.hpp"
+#include "engine/translation/translation_client.hpp"
 
 namespace kotrel::test {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/srt_job.hpp"
-#include "engine/translation_client.hpp"
+#include "engine/job/srt_job.hpp"
+#include "engine/translation/translation_client.hpp"
 
 namespace kotrel::test {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/cancellation.hpp"
-#include "engine/translation_client.hpp"
+#include "engine/job/cancellation.hpp"
+#include "engine/translation/translation_client.hpp"
 
 namespace kotrel::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/translation_client.hpp"
+#include "engine/translation/translation_client.hpp"
 
 namespace kotrel::test {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/target_languages.hpp"
+#include "engine/translation/target_languages.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/dialogs.hpp"

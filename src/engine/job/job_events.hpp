@@ -1,0 +1,169 @@
+// What a translation job reports, as typed events, and the English log lines that the window and
+// the command line both make from them.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/subtitle/text_decoding.hpp"
+
+namespace kotrel {
+
+namespace job_event {
+
+// The input was not read as UTF-8 (reported before Started).
+struct InputDecoded {
+  TextEncoding encoding;
+};
+// The input is read and cut; `total` subtitle blocks follow.
+struct Started {
+  long long total = 0;
+};
+// Block `index` (1-based, over the whole job) of `total` is done: its cue text as sent and its
+// final text as written.
+struct CueDone {
+  long long index = 0;
+  long long total = 0;
+  std::string source;
+  std::string final_text;
+};
+// The translation client says something about its own state (its store of earlier translations
+// was set aside or is not used); `line` is shown as it is.
+struct ClientNotice {
+  std::string line;
+};
+// A batch call failed; its texts are sent one at a time instead.
+struct BatchFallback {
+  std::string reason;
+};
+// A batch call got no answer in time; its texts are not sent one at a time, since each would wait
+// as long, and keep their original text.
+struct BatchNotRetried {
+  std::string reason;
+};
+// The service failed `failures` calls in a row in a way that says it is down or refusing us:
+// nothing more is sent, and the remaining blocks keep their original text.
+struct ServiceStopped {
+  int failures = 0;
+  std::string last_error;
+};
+// The service said "too many requests": the pause after each batch is now `pause`.
+struct PacingSlowed {
+  std::chrono::milliseconds pause{0};
+  std::chrono::milliseconds max_pause{0};
+};
+// Blocks of two or more lines whose second line is no timing line were written with their first
+// two lines unchanged: `first` holds the first of their numbers (1-based), `count` all of them.
+struct IrregularBlocks {
+  std::vector<long long> first;
+  long long count = 0;
+};
+// The file was written, but `count` of `total` blocks kept their original text.
+struct Untranslated {
+  long long count = 0;
+  long long total = 0;
+};
+// The output is written.
+struct Done {
+  std::string out_file;
+};
+// The job failed; nothing more of it runs.
+struct Failed {
+  std::string description;
+};
+// A stop was requested; nothing was written.
+struct Cancelled {};
+// Always the last event of a job.
+struct Finished {};
+
+}  // namespace job_event
+
+// Per job: InputDecoded (for input that is not UTF-8) and Started (unless reading fails), the
+// CueDone events, then exactly one of Done, Failed and Cancelled, then Finished.
+using JobEvent =
+    std::variant<job_event::InputDecoded, job_event::Started, job_event::CueDone,
+                 job_event::ClientNotice, job_event::BatchFallback, job_event::IrregularBlocks,
+                 job_event::Untranslated, job_event::Done, job_event::Failed, job_event::Cancelled,
+                 job_event::Finished, job_event::BatchNotRetried, job_event::ServiceStopped,
+                 job_event::PacingSlowed>;
+
+// How many irregular blocks the warning names before "and N more".
+inline constexpr std::size_t IRREGULAR_BLOCKS_NAMED = 10;
+
+inline constexpr std::string_view HYPHEN_LINE =
+    "------------------------------------------------------------";
+
+// The log line of a finished block: "[index/total] source -> final".
+std::string cue_line(const job_event::CueDone& cue);
+
+// Calls `emit_line` with each English log line of `event`, in order (none for Failed, Cancelled's
+// line is fixed, Finished has none). Front ends add what they show of a failure themselves.
+template <class Emit>
+void format_log_lines(const JobEvent& event, Emit&& emit_line);
+
+// The four lines written before a job starts: input, output, target and the hyphen line.
+template <class Emit>
+void format_header_lines(std::string_view in_file, std::string_view out_file,
+                         std::string_view target_label, std::string_view target_code,
+                         Emit&& emit_line);
+
+// --- implementation ---------------------------------------------------------------------------
+
+namespace detail {
+std::string decoded_line(const job_event::InputDecoded& e);
+std::string irregular_line(const job_event::IrregularBlocks& e);
+std::string started_line(const job_event::Started& e);
+std::string fallback_line(const job_event::BatchFallback& e);
+std::string not_retried_line(const job_event::BatchNotRetried& e);
+std::string service_stopped_line(const job_event::ServiceStopped& e);
+std::string pacing_line(const job_event::PacingSlowed& e);
+std::string untranslated_line(const job_event::Untranslated& e);
+std::string done_line(const job_event::Done& e);
+std::string cancelled_line();
+}  // namespace detail
+
+template <class Emit>
+void format_log_lines(const JobEvent& event, Emit&& emit_line) {
+  if (const auto* e = std::get_if<job_event::CueDone>(&event)) {
+    emit_line(cue_line(*e));
+  } else if (const auto* e = std::get_if<job_event::Started>(&event)) {
+    emit_line(detail::started_line(*e));
+  } else if (const auto* e = std::get_if<job_event::BatchFallback>(&event)) {
+    emit_line(detail::fallback_line(*e));
+  } else if (const auto* e = std::get_if<job_event::BatchNotRetried>(&event)) {
+    emit_line(detail::not_retried_line(*e));
+  } else if (const auto* e = std::get_if<job_event::ServiceStopped>(&event)) {
+    emit_line(detail::service_stopped_line(*e));
+  } else if (const auto* e = std::get_if<job_event::PacingSlowed>(&event)) {
+    emit_line(detail::pacing_line(*e));
+  } else if (const auto* e = std::get_if<job_event::ClientNotice>(&event)) {
+    emit_line(e->line);
+  } else if (const auto* e = std::get_if<job_event::InputDecoded>(&event)) {
+    emit_line(detail::decoded_line(*e));
+  } else if (const auto* e = std::get_if<job_event::IrregularBlocks>(&event)) {
+    emit_line(detail::irregular_line(*e));
+  } else if (const auto* e = std::get_if<job_event::Untranslated>(&event)) {
+    emit_line(detail::untranslated_line(*e));
+  } else if (const auto* e = std::get_if<job_event::Done>(&event)) {
+    emit_line(std::string(HYPHEN_LINE));
+    emit_line(detail::done_line(*e));
+  } else if (std::holds_alternative<job_event::Cancelled>(event)) {
+    emit_line(detail::cancelled_line());
+  }
+}
+
+template <class Emit>
+void format_header_lines(std::string_view in_file, std::string_view out_file,
+                         std::string_view target_label, std::string_view target_code,
+                         Emit&& emit_line) {
+  emit_line("Input : " + std::string(in_file));
+  emit_line("Output: " + std::string(out_file));
+  emit_line("Target Language: " + std::string(target_label) + " (code: '" +
+            std::string(target_code) + "')");
+  emit_line(std::string(HYPHEN_LINE));
+}
+
+}  // namespace kotrel

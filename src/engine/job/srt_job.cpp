@@ -1,0 +1,307 @@
+#include "engine/job/srt_job.hpp"
+
+#include <exception>
+
+#include "engine/file_io.hpp"
+#include "engine/job/batch_pacing.hpp"
+#include "engine/job/cancellation.hpp"
+#include "engine/job/job_files.hpp"
+#include "engine/job/service_breaker.hpp"
+#include "engine/subtitle/format_tags.hpp"
+#include "engine/subtitle/srt_reader.hpp"
+#include "engine/subtitle/srt_writer.hpp"
+#include "engine/translation/translation_client.hpp"
+
+namespace kotrel {
+
+namespace {
+
+class JobError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Translation results of one batch, and which cue texts could not be translated.
+struct BatchResult {
+  std::vector<std::string> texts;
+  std::size_t translated = 0;  // non-empty cue texts the service translated
+  std::size_t failed = 0;      // non-empty cue texts kept untranslated
+  std::string last_error;
+  bool reached_service = false;  // some call of the batch went to the service
+};
+
+// Keeps the texts from `from` on in their original language.
+void keep_untranslated(BatchResult& result, const std::vector<std::string>& texts,
+                       std::size_t from) {
+  result.texts.resize(from);
+  for (std::size_t i = from; i < texts.size(); ++i) {
+    result.texts.push_back(texts[i]);
+    if (!texts[i].empty()) ++result.failed;
+  }
+}
+
+// Counts a failed call against the service; reports it when the service is given up.
+void count_failure(ServiceBreaker& breaker, FailureKind kind, const std::string& description,
+                   JobReporter& reporter) {
+  if (breaker.record_failure(kind, description))
+    reporter.report(job_event::ServiceStopped{breaker.failures_in_a_row(), description});
+}
+
+// A cue's text is one line: a translation that comes back with line breaks would otherwise add
+// lines, or whole cues, to the output.
+std::string one_line(std::string text) {
+  if (text.find('\n') == std::string::npos && text.find('\r') == std::string::npos) return text;
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < text.size(); ++r) {
+    if (text[r] == '\r' || text[r] == '\n') {
+      if (text[r] == '\r' && r + 1 < text.size() && text[r + 1] == '\n') ++r;
+      text[w++] = ' ';
+    } else {
+      text[w++] = text[r];
+    }
+  }
+  text.resize(w);
+  return text;
+}
+
+constexpr const char* EMPTY_ANSWER = "the service returned an empty translation";
+
+// Keeps one non-empty text in its original language, for `error`.
+void keep_original(BatchResult& result, const std::string& text, std::string error) {
+  result.texts.push_back(text);
+  ++result.failed;
+  result.last_error = std::move(error);
+}
+
+// Takes one translation into the batch result: an empty answer for a non-empty text is no
+// translation, so the text is kept and counted as untranslated.
+void take_translation(BatchResult& result, const std::string& text, std::string translation) {
+  if (translation.empty() && !text.empty()) {
+    keep_original(result, text, EMPTY_ANSWER);
+    return;
+  }
+  result.texts.push_back(one_line(std::move(translation)));
+  if (!text.empty()) ++result.translated;
+}
+
+BatchResult translate_batch(TranslationClient& client, const std::vector<std::string>& texts,
+                            JobReporter& reporter, ServiceBreaker& breaker) {
+  BatchResult result;
+  if (breaker.tripped()) {
+    keep_untranslated(result, texts, 0);
+    return result;
+  }
+  std::string batch_error;
+  FailureKind kind = FailureKind::other;
+  try {
+    std::vector<std::string> answers = client.translate_list(texts);
+    result.reached_service = client.last_call_reached_service();
+    // A short answer would silently drop cues from the output; treat it as a failed batch.
+    if (answers.size() == texts.size()) {
+      // An answer from a store of earlier translations says nothing about the service.
+      if (result.reached_service) breaker.record_success();
+      result.texts.reserve(texts.size());
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        take_translation(result, texts[i], std::move(answers[i]));
+      return result;
+    }
+    batch_error = "the service returned " + std::to_string(answers.size()) + " translations for " +
+                  std::to_string(texts.size()) + " texts";
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const TranslationError& e) {
+    result.reached_service = true;  // a failed call is taken to have tried the service
+    batch_error = e.what();
+    kind = e.kind();
+  } catch (const std::exception& e) {
+    result.reached_service = true;
+    batch_error = e.what();
+  }
+
+  count_failure(breaker, kind, batch_error, reporter);
+  // One call per text only helps when the batch failed for something in its texts; after a
+  // timeout each of them would wait as long, and a service given up is not called again.
+  if (breaker.tripped() || kind == FailureKind::timed_out) {
+    if (!breaker.tripped()) reporter.report(job_event::BatchNotRetried{batch_error});
+    keep_untranslated(result, texts, 0);
+    result.last_error = batch_error;
+    return result;
+  }
+
+  reporter.report(job_event::BatchFallback{batch_error});
+  result.texts.clear();
+  result.texts.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
+    if (text.empty()) {
+      result.texts.emplace_back();
+      continue;
+    }
+    if (breaker.tripped()) {
+      keep_untranslated(result, texts, i);
+      break;
+    }
+    try {
+      std::string translation = client.translate_text(text);
+      if (client.last_call_reached_service()) {
+        result.reached_service = true;
+        breaker.record_success();
+      }
+      take_translation(result, text, std::move(translation));
+    } catch (const Cancelled&) {
+      throw;
+    } catch (const std::exception& e) {
+      result.reached_service = true;
+      keep_original(result, text, e.what());
+      const auto* error = dynamic_cast<const TranslationError*>(&e);
+      count_failure(breaker, error ? error->kind() : FailureKind::other, e.what(), reporter);
+    }
+  }
+  return result;
+}
+
+// Passes on what the client has to say about itself, before the blocks it concerns.
+void report_client_notices(TranslationClient& client, JobReporter& reporter) {
+  for (auto& line : client.take_notices())
+    reporter.report(job_event::ClientNotice{std::move(line)});
+}
+
+// read -> translate in batches -> rules -> write. Throws on failure and on cancellation.
+void run_job(const std::string& in_file, const std::string& out_file,
+             const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
+             const TranslationClientProvider& provider, const JobContext& context) {
+  JobFiles files(in_file, out_file, context.streams);
+  const SubtitleDocument doc = files.read(opts.input_encoding);
+  // A folder in the way or a read-only folder is known now, not after minutes of translating.
+  files.check_output();
+  if (!doc.encoding().is_utf8()) reporter.report(job_event::InputDecoded{doc.encoding()});
+  const long long total = static_cast<long long>(doc.size());
+  reporter.report(job_event::Started{total});
+
+  std::unique_ptr<TranslationClient> client = provider.create("auto", target_code, context.stop);
+  if (!client) throw JobError("The translation client could not be created.");
+  report_client_notices(*client, reporter);
+
+  SrtWriter writer;
+  ServiceBreaker breaker;
+  BatchPacing pacing(context.batch_pause);
+  bool told_slower = false;
+  std::size_t translated = 0;
+  std::size_t failed = 0;
+  std::string last_error;
+  job_event::IrregularBlocks irregular;
+  // Per block of a batch: the text sent (the cue text without the tags at its edges) and those
+  // tags, which go back around the translation.
+  std::vector<std::string> texts;
+  std::vector<std::pair<std::string, std::string>> edges;
+  for (std::size_t first = 0; first < doc.size(); first += BATCH_SIZE) {
+    throw_if_stopped(context.stop);
+    const std::size_t end = std::min(doc.size(), first + BATCH_SIZE);
+    texts.clear();
+    edges.clear();
+    for (std::size_t i = first; i < end; ++i) {
+      const CueView cue = doc.cue(i);
+      if (cue.shape == BlockShape::irregular) {
+        if (irregular.first.size() < IRREGULAR_BLOCKS_NAMED)
+          irregular.first.push_back(static_cast<long long>(i + 1));
+        ++irregular.count;
+      }
+      std::string text = cue_text(cue);
+      const EdgeTags parts = split_edge_tags(text);
+      edges.emplace_back(parts.prefix, parts.suffix);
+      if (!parts.prefix.empty() || !parts.suffix.empty()) text = std::string(parts.core);
+      texts.push_back(std::move(text));
+    }
+
+    BatchResult batch = translate_batch(*client, texts, reporter, breaker);
+    report_client_notices(*client, reporter);
+    translated += batch.translated;
+    failed += batch.failed;
+    if (!batch.last_error.empty()) last_error = batch.last_error;
+
+    for (std::size_t i = first; i < end; ++i) {
+      const std::size_t k = i - first;
+      const auto& [prefix, suffix] = edges[k];
+      std::string result = restore_tags(texts[k], std::move(batch.texts[k]));
+      std::string source = std::move(texts[k]);
+      if (!prefix.empty() || !suffix.empty()) {
+        result = prefix + result + suffix;
+        source = prefix + source + suffix;
+      }
+      std::string final_text =
+          apply_rules_keeping_tags(result, opts.num4, opts.num3, opts.num2, opts.clean);
+      writer.add(doc.cue(i), final_text);
+      const auto index = static_cast<long long>(i + 1);
+      reporter.report(job_event::CueDone{index, total, std::move(source), std::move(final_text)});
+    }
+    writer.end_piece();
+    // The pause paces calls to the service: none once it is given up, and none after a batch that
+    // never reached it.
+    if (breaker.tripped()) continue;
+    if (pacing.after_batch(client->rate_limited_answers()) && !told_slower) {
+      told_slower = true;
+      reporter.report(job_event::PacingSlowed{pacing.pause(), MAX_RATE_LIMITED_PAUSE});
+    }
+    if (!batch.reached_service) continue;
+    if (context.pause) {
+      context.pause(pacing.pause());
+      throw_if_stopped(context.stop);
+    } else {
+      sleep_or_cancel(pacing.pause(), context.stop);
+    }
+  }
+
+  // Writing a file that is entirely untranslated would pass a failure off as a result.
+  if (failed > 0 && translated == 0)
+    throw JobError("No subtitle text could be translated. Last error: " + last_error);
+
+  throw_if_stopped(context.stop);
+  files.write(writer.finish());
+
+  if (irregular.count > 0) reporter.report(std::move(irregular));
+  if (failed > 0) reporter.report(job_event::Untranslated{static_cast<long long>(failed), total});
+}
+
+}  // namespace
+
+void LogReporter::report(JobEvent event) {
+  format_log_lines(event, [this](const std::string& line) { log_cb(line); });
+  if (const auto* cue = std::get_if<job_event::CueDone>(&event)) {
+    prog_cb(cue->index, cue->total);
+  } else if (const auto* done = std::get_if<job_event::Done>(&event)) {
+    done_cb(done->out_file);
+  } else if (const auto* failed = std::get_if<job_event::Failed>(&event)) {
+    error_cb(failed->description);
+  } else if (std::holds_alternative<job_event::Cancelled>(event)) {
+    cancel_cb();
+  } else if (std::holds_alternative<job_event::Finished>(event)) {
+    finish_cb();
+  }
+}
+
+void run_task(const std::string& in_file, const std::string& out_file,
+              const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
+              const TranslationClientProvider& provider, const JobContext& context) {
+  // The outcome is decided first and reported once: a reporter that throws on Done must not
+  // bring a Failed after it.
+  JobEvent outcome = job_event::Done{out_file};
+  try {
+    run_job(in_file, out_file, target_code, opts, reporter, provider, context);
+  } catch (const Cancelled&) {
+    outcome = job_event::Cancelled{};
+  } catch (const std::exception& e) {
+    outcome = job_event::Failed{e.what()};
+  } catch (...) {
+    outcome = job_event::Failed{"Unexpected failure of the translation job."};
+  }
+  try {
+    reporter.report(std::move(outcome));
+  } catch (...) {
+  }
+  try {
+    reporter.report(job_event::Finished{});
+  } catch (...) {
+  }
+}
+
+}  // namespace kotrel

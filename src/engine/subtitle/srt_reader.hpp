@@ -1,0 +1,41 @@
+// Reading a SubRip file into the subtitle model: decoding its bytes, normalizing line ends and
+// blank lines, cutting it into blocks, mending blocks that plainly lost a blank line or a number,
+// and splitting each block into its lines.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/subtitle/subtitle.hpp"
+#include "engine/subtitle/text_decoding.hpp"
+
+namespace kotrel {
+
+// The input cannot be read as subtitles; what() names the file, says why and what to do.
+class SubtitleReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Turns CR LF and lone CR into LF, empties every line that holds only whitespace (so such a line
+// still separates two cues), and trims the whole text. Valid UTF-8 in, valid UTF-8 out.
+std::string normalize_srt_text(std::string text);
+
+// A SubRip timing line, recognised tolerantly: "00:00:01,000 --> 00:00:04,000", also with a dot
+// before the milliseconds, without hours or milliseconds, with extra blanks, or followed by
+// position coordinates. Timing lines are always copied as they stand.
+bool is_timing_line(std::string_view line) noexcept;
+// A cue number: ASCII digits, possibly between blanks (and after the file's byte-order mark).
+bool is_cue_number_line(std::string_view line) noexcept;
+
+// Builds the document from a file's bytes, read in `encoding` (see decode_text); `name` is how
+// messages refer to the file. Throws DecodingError, or SubtitleReadError for a file with content
+// that is not SubRip.
+SubtitleDocument parse_srt(std::string bytes, const std::string& name,
+                           std::string_view encoding = AUTO_ENCODING);
+
+// Reads and parses a file. Throws FileError, DecodingError or SubtitleReadError.
+SubtitleDocument read_srt_file(const std::string& path, std::string_view encoding = AUTO_ENCODING);
+
+}  // namespace kotrel

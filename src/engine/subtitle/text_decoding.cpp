@@ -1,0 +1,365 @@
+#include "engine/subtitle/text_decoding.hpp"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/text/unicode_text.hpp"
+
+namespace kotrel {
+
+namespace {
+
+// Below this ICU confidence (0-100) a guess is not trusted. Real single-byte subtitle files
+// score 43-79, multi-byte ones (GB18030, Big5) 100; the wrong guesses seen on short texts stayed
+// below 30.
+constexpr int32_t MIN_CONFIDENCE = 40;
+// ICU's detector looks at the first 8 KB of what it is given.
+constexpr std::size_t DETECTOR_WINDOW = 8000;
+// Least amount of plain-ASCII text lines added around the non-ASCII lines in the second pass.
+constexpr std::size_t MIN_CONTEXT = 256;
+// How many likely encodings a refusal names.
+constexpr std::size_t LIKELY_NAMED = 3;
+
+const std::string HOW_TO_RESAVE = "save it again as UTF-8 with a text editor";
+
+std::string quoted(const std::string& name) {
+  return "'" + name + "'";
+}
+
+struct ConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter open_converter(const std::string& name) {
+  UErrorCode err = U_ZERO_ERROR;
+  UConverter* c = ucnv_open(name.c_str(), &err);
+  if (U_FAILURE(err)) {
+    if (c) ucnv_close(c);
+    return nullptr;
+  }
+  return Converter(c);
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool is_auto(std::string_view encoding) {
+  return ascii_lower(encoding) == AUTO_ENCODING;
+}
+
+// ICU's own name of a converter ("UTF-8", "UTF-16LE", "ibm-5347_P100-1998").
+std::string converter_name(const std::string& name) {
+  Converter c = open_converter(name);
+  if (!c) return {};
+  UErrorCode err = U_ZERO_ERROR;
+  const char* n = ucnv_getName(c.get(), &err);
+  return U_SUCCESS(err) && n ? n : "";
+}
+
+// Converts strictly to UTF-8: an illegal or unmapped sequence stops the conversion. Returns the
+// byte offset of the first such sequence, or nullopt when all of `bytes` converted.
+std::optional<std::size_t> convert_to_utf8(std::string_view bytes, const std::string& encoding,
+                                           std::string& out) {
+  out.clear();
+  Converter from = open_converter(encoding);
+  Converter to = open_converter("UTF-8");
+  if (!from || !to) return 0;
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setToUCallBack(from.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  // A lone surrogate passes UTF-16's decoder and is caught on the way into UTF-8.
+  ucnv_setFromUCallBack(to.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  if (U_FAILURE(err)) return 0;
+  out.reserve(bytes.size() + bytes.size() / 2);
+
+  std::array<UChar, 1024> pivot{};
+  UChar* pivot_source = pivot.data();
+  UChar* pivot_target = pivot.data();
+  std::array<char, 16384> chunk{};
+  const char* source = bytes.data();
+  const char* const source_limit = bytes.data() + bytes.size();
+  for (bool first = true;; first = false) {
+    char* target = chunk.data();
+    err = U_ZERO_ERROR;
+    ucnv_convertEx(to.get(), from.get(), &target, chunk.data() + chunk.size(), &source,
+                   source_limit, pivot.data(), &pivot_source, &pivot_target,
+                   pivot.data() + pivot.size(), first, true, &err);
+    out.append(chunk.data(), static_cast<std::size_t>(target - chunk.data()));
+    if (err == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_SUCCESS(err)) return std::nullopt;
+    std::array<char, 32> invalid{};
+    int8_t invalid_len = static_cast<int8_t>(invalid.size());
+    UErrorCode ignored = U_ZERO_ERROR;
+    ucnv_getInvalidChars(from.get(), invalid.data(), &invalid_len, &ignored);
+    const auto consumed = static_cast<std::size_t>(source - bytes.data());
+    const auto bad_len = U_SUCCESS(ignored) ? static_cast<std::size_t>(invalid_len) : 0;
+    return consumed >= bad_len ? consumed - bad_len : 0;
+  }
+}
+
+// No character a subtitle file holds in its text: C0 controls other than tab and line ends, C1
+// controls, U+FFFD. A wrong single-byte guess often shows itself this way.
+bool looks_like_text(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x20 && !(b >= 0x09 && b <= 0x0D)) return false;
+    if (b == 0xC2 && i + 1 < utf8.size()) {
+      const auto next = static_cast<unsigned char>(utf8[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return false;
+    }
+    if (b == 0xEF && utf8.substr(i, 3) == "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
+struct ByteOrderMark {
+  std::string_view bytes;
+  const char* encoding;
+};
+
+// UTF-32LE first: its mark begins with UTF-16LE's.
+constexpr std::array<ByteOrderMark, 4> MARKS = {{
+    {std::string_view("\xFF\xFE\x00\x00", 4), "UTF-32LE"},
+    {std::string_view("\x00\x00\xFE\xFF", 4), "UTF-32BE"},
+    {std::string_view("\xFF\xFE", 2), "UTF-16LE"},
+    {std::string_view("\xFE\xFF", 2), "UTF-16BE"},
+}};
+
+const ByteOrderMark* find_mark(std::string_view bytes) {
+  for (const auto& mark : MARKS)
+    if (bytes.starts_with(mark.bytes)) return &mark;
+  return nullptr;
+}
+
+// Valid multi-byte UTF-8 characters against invalid sequences.
+struct Utf8Census {
+  std::size_t multibyte = 0;
+  std::size_t invalid = 0;
+};
+
+Utf8Census count_utf8(std::string_view bytes) {
+  Utf8Census census;
+  const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int64_t>(bytes.size());
+  for (int64_t i = 0; i < length;) {
+    const int64_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(s, i, length, c);
+    if (c < 0)
+      ++census.invalid;
+    else if (i - start > 1)
+      ++census.multibyte;
+  }
+  return census;
+}
+
+// Lines that hold only cue numbers and timings tell the detector nothing.
+bool is_number_or_timing_line(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == ' ' || c == '\t' || c == ':' || c == ',' || c == '.' ||
+           c == '-' || c == '>' || c == '\r';
+  });
+}
+
+// What the detector is shown: the text lines that hold non-ASCII bytes (the evidence), and the
+// plain-ASCII text lines (context that helps when the evidence is a few quotes or accents).
+struct Samples {
+  std::string marked;
+  std::string plain;
+  bool has_c1_bytes = false;  // bytes 0x80-0x9F anywhere: a windows-125x page, not ISO-8859
+};
+
+Samples take_samples(std::string_view bytes) {
+  Samples s;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = bytes.substr(start, end - start);
+    bool high = false;
+    for (char c : line) {
+      const auto b = static_cast<unsigned char>(c);
+      high = high || b >= 0x80;
+      s.has_c1_bytes = s.has_c1_bytes || (b >= 0x80 && b <= 0x9F);
+    }
+    std::string& into = high ? s.marked : s.plain;
+    if (into.size() < DETECTOR_WINDOW && !is_number_or_timing_line(line))
+      into.append(line).push_back('\n');
+    start = end + 1;
+  }
+  return s;
+}
+
+struct Candidate {
+  std::string name;
+  int32_t confidence = 0;
+};
+
+// The name to decode a detector's answer with: ISO-8859-1 text is read as windows-1252 (as
+// browsers do), and an ISO-8859 guess for text with bytes 0x80-0x9F as its windows sibling.
+std::string decoding_name(const std::string& detected, bool has_c1_bytes) {
+  if (detected == "ISO-8859-1") return "windows-1252";
+  if (!has_c1_bytes) return detected;
+  if (detected == "ISO-8859-2") return "windows-1250";
+  if (detected == "ISO-8859-7") return "windows-1253";
+  if (detected == "ISO-8859-8" || detected == "ISO-8859-8-I") return "windows-1255";
+  if (detected == "ISO-8859-9") return "windows-1254";
+  return detected;
+}
+
+// Legacy code pages the detector sees in `sample`, best first. Unicode encodings are left out
+// (UTF-8 was ruled out, UTF-16/32 need a mark) and so is EBCDIC, which no subtitle file uses.
+std::vector<Candidate> detect(std::string_view sample, bool has_c1_bytes) {
+  std::vector<Candidate> found;
+  UErrorCode err = U_ZERO_ERROR;
+  UCharsetDetector* detector = ucsdet_open(&err);
+  if (U_FAILURE(err)) return found;
+  ucsdet_enableInputFilter(detector, true);  // <i> and <font> tags are no language
+  ucsdet_setText(detector, sample.data(), static_cast<int32_t>(sample.size()), &err);
+  int32_t count = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector, &count, &err);
+  for (int32_t i = 0; U_SUCCESS(err) && i < count; ++i) {
+    const std::string name = ucsdet_getName(matches[i], &err);
+    const int32_t confidence = ucsdet_getConfidence(matches[i], &err);
+    if (name.starts_with("UTF-") || name.starts_with("IBM42")) continue;
+    Candidate c{decoding_name(name, has_c1_bytes), confidence};
+    const bool seen = std::any_of(found.begin(), found.end(),
+                                  [&](const Candidate& f) { return f.name == c.name; });
+    if (!seen) found.push_back(std::move(c));
+  }
+  ucsdet_close(detector);
+  return found;
+}
+
+bool decode_as(std::string_view bytes, const std::string& encoding, std::string& out) {
+  return !convert_to_utf8(bytes, encoding, out) && looks_like_text(out);
+}
+
+DecodedText detect_and_decode(const std::string& bytes, const std::string& name) {
+  const Samples samples = take_samples(bytes);
+  const std::vector<Candidate> evidence = detect(samples.marked, samples.has_c1_bytes);
+  std::string text;
+  for (const auto& c : evidence) {
+    if (c.confidence < MIN_CONFIDENCE) break;
+    if (decode_as(bytes, c.name, text))
+      return {std::move(text), {c.name, EncodingSource::detected}};
+  }
+  // A few accents or quotes in English text are too little for the detector alone; with the
+  // plain text lines around them it recognises the language. It must not contradict the first
+  // pass, though: plain English lines would outvote a few Cyrillic ones.
+  std::vector<Candidate> with_context;
+  if (!samples.plain.empty() && samples.marked.size() < DETECTOR_WINDOW) {
+    const std::size_t budget = std::min(DETECTOR_WINDOW - samples.marked.size(),
+                                        std::max(samples.marked.size(), MIN_CONTEXT));
+    with_context = detect(samples.marked + samples.plain.substr(0, budget), samples.has_c1_bytes);
+    for (const auto& c : with_context) {
+      if (c.confidence < MIN_CONFIDENCE) break;
+      if (!evidence.empty() && evidence.front().name != c.name) continue;
+      if (decode_as(bytes, c.name, text))
+        return {std::move(text), {c.name, EncodingSource::detected}};
+    }
+  }
+
+  std::vector<std::string> likely;
+  for (const std::vector<Candidate>* list : std::array{&evidence, &std::as_const(with_context)})
+    for (const auto& c : *list)
+      if (likely.size() < LIKELY_NAMED && c.confidence > 0 &&
+          std::find(likely.begin(), likely.end(), c.name) == likely.end())
+        likely.push_back(c.name);
+  std::string guess;
+  for (std::size_t i = 0; i < likely.size(); ++i)
+    guess += (i == 0 ? " (perhaps " : i + 1 == likely.size() ? " or " : ", ") + likely[i];
+  if (!guess.empty()) guess += ")";
+  throw DecodingError(quoted(name) +
+                      " is not valid UTF-8 text, and its encoding could not be recognised with "
+                      "confidence" +
+                      guess + ". Either " + HOW_TO_RESAVE +
+                      ", or give its encoding to kotrel-srt-translate --encoding NAME.");
+}
+
+DecodedText decode_requested(std::string bytes, const std::string& encoding,
+                             const std::string& name) {
+  if (converter_name(encoding) == "UTF-8") {
+    if (auto bad = find_invalid_utf8(bytes))
+      throw DecodingError(quoted(name) + " is not valid UTF-8 text (invalid byte at offset " +
+                          std::to_string(*bad) + ")");
+    return {std::move(bytes), {}};
+  }
+  std::string text;
+  if (auto bad = convert_to_utf8(bytes, encoding, text))
+    throw DecodingError(quoted(name) + " is not valid " + encoding +
+                        " text (invalid byte at offset " + std::to_string(*bad) +
+                        "). Check the encoding given with --encoding, or use --encoding auto.");
+  // A byte-order mark belongs to the encoding, not to the text.
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  return {std::move(text), {encoding, EncodingSource::requested}};
+}
+
+}  // namespace
+
+bool is_known_encoding(std::string_view name) {
+  if (is_auto(name)) return true;
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  return open_converter(std::string(name)) != nullptr;
+}
+
+std::optional<std::string> looks_like_utf16_without_mark(std::string_view bytes) {
+  const std::size_t pairs = std::min<std::size_t>(bytes.size(), 1u << 16) / 2;
+  if (pairs < 4) return std::nullopt;
+  std::size_t zero_even = 0;
+  std::size_t zero_odd = 0;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    zero_even += bytes[2 * i] == '\0';
+    zero_odd += bytes[2 * i + 1] == '\0';
+  }
+  // Latin text in UTF-16 has a NUL beside nearly every character; other text has none at all.
+  const auto mostly = [pairs](std::size_t n) { return n * 2 > pairs; };
+  const auto hardly = [pairs](std::size_t n) { return n * 10 < pairs; };
+  if (mostly(zero_odd) && hardly(zero_even)) return "UTF-16LE";
+  if (mostly(zero_even) && hardly(zero_odd)) return "UTF-16BE";
+  return std::nullopt;
+}
+
+DecodedText decode_text(std::string bytes, std::string_view encoding, const std::string& name) {
+  if (!is_auto(encoding)) return decode_requested(std::move(bytes), std::string(encoding), name);
+
+  const auto bad = find_invalid_utf8(bytes);
+  if (!bad) return {std::move(bytes), {}};
+
+  if (const ByteOrderMark* mark = find_mark(bytes)) {
+    std::string text;
+    const std::string_view body = std::string_view(bytes).substr(mark->bytes.size());
+    if (auto damaged = convert_to_utf8(body, mark->encoding, text))
+      throw DecodingError(quoted(name) + " is " + mark->encoding +
+                          " text (it begins with that byte-order mark) but is damaged at byte " +
+                          std::to_string(*damaged + mark->bytes.size()) + ". Repair it, or " +
+                          HOW_TO_RESAVE + ".");
+    return {std::move(text), {mark->encoding, EncodingSource::byte_order_mark}};
+  }
+
+  if (auto utf16 = looks_like_utf16_without_mark(bytes))
+    throw DecodingError(quoted(name) + " is " + *utf16 +
+                        " text without a byte-order mark. Either " + HOW_TO_RESAVE +
+                        ", or give kotrel-srt-translate --encoding " + *utf16 + ".");
+
+  // Real UTF-8 with a few broken bytes is not a code page: guessing one would garble all the rest.
+  const Utf8Census census = count_utf8(bytes);
+  if (census.multibyte > census.invalid)
+    throw DecodingError(quoted(name) + " is not valid UTF-8 text (invalid byte at offset " +
+                        std::to_string(*bad) + "): it is UTF-8 with damaged bytes. Repair it, or " +
+                        HOW_TO_RESAVE + ".");
+
+  return detect_and_decode(bytes, name);
+}
+
+}  // namespace kotrel

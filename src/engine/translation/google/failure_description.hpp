@@ -1,0 +1,59 @@
+// What a failed request to the translation service means: a description for the user that names
+// the service and never shows the API key, whether another attempt may pass, and what it says
+// about the service (a FailureKind, which the job's breaker reads).
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/translation/translation_client.hpp"
+
+namespace kotrel::google {
+
+inline constexpr const char* GOOGLE_SERVICE_NAME = "Google Translate";
+
+// How descriptions speak of the service.
+struct ServiceWords {
+  // "Google Translate", or "the translation server at 127.0.0.1:8080" for a server of the user's.
+  std::string name = GOOGLE_SERVICE_NAME;
+  // Sentences added to the description of a 404 or 405 answer, and of a refused API key.
+  std::string endpoint_hint;
+  std::string key_hint;
+  // Replaced by "[API key]" wherever the service or libcurl puts it in a description.
+  std::string api_key;
+};
+
+struct Failure {
+  std::string description;
+  FailureKind kind = FailureKind::other;
+  // Another attempt at the same request may pass.
+  bool retryable = false;
+};
+
+// The name with its first letter capitalised, to start a sentence with.
+std::string sentence_start(std::string_view name);
+
+// `text` with every occurrence of `api_key` replaced by "[API key]".
+std::string scrub_key(std::string text, const std::string& api_key);
+
+// Outside text made fit to quote to the user: the key scrubbed first (so no cut can leave a part
+// of it), control characters made blanks, cut to `max_bytes` on a character boundary with "...".
+std::string quotable(std::string text, const std::string& api_key, std::size_t max_bytes);
+
+// A transfer that ended without a usable answer (libcurl's code and message).
+Failure transfer_failure(const ServiceWords& words, CURLcode code, const std::string& message);
+
+// An answer whose status is not 2xx: `location` is its Location header (a redirect's target),
+// `retry_after` its Retry-After.
+Failure status_failure(const ServiceWords& words, long status, std::string_view body,
+                       std::string_view location, std::optional<std::chrono::seconds> retry_after);
+
+// "Unexpected answer from <service>: <reason>."
+std::string unexpected_answer(const ServiceWords& words, std::string_view reason);
+
+}  // namespace kotrel::google

@@ -1,0 +1,255 @@
+// The Google translation client: which backend and address, how texts are cut and grouped into
+// requests and put back together, and the provider that creates clients.
+#include "engine/translation/google/google_client.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "engine/job/cancellation.hpp"
+#include "engine/text/unicode_text.hpp"
+#include "engine/translation/google/text_split.hpp"
+#include "engine/translation/google/transport.hpp"
+#include "engine/translation/google/wire_format.hpp"
+
+namespace kotrel {
+
+namespace {
+
+// Texts without anything to translate are answered locally, as themselves.
+bool is_blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), is_ascii_space);
+}
+
+std::size_t count_code_points(std::string_view s) {
+  return static_cast<std::size_t>(std::count_if(
+      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// One piece of one input text, on its way through the requests.
+struct PieceRef {
+  std::size_t text_index;
+  std::string text;
+};
+
+void check_key(const std::string& api_key) {
+  for (char c : api_key) {
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+      throw TranslationError("The API key in " + std::string(API_KEY_ENV) +
+                             " holds characters that no API key has; set it again.");
+  }
+}
+
+}  // namespace
+
+namespace google {
+
+ServiceChoice choose_service(const GoogleClientOptions& o) {
+  check_key(o.api_key);
+  ServiceChoice choice;
+  choice.cloud = !o.api_key.empty();
+  const std::string& url = !o.base_url.empty() ? o.base_url
+                           : choice.cloud      ? GOOGLE_CLOUD_BASE_URL
+                                               : GOOGLE_WEB_BASE_URL;
+  std::optional<BaseUrl> base = check_base_url(url);
+  if (!base)
+    throw TranslationError(
+        "The translation endpoint (" + std::string(ENDPOINT_ENV) +
+        ") must be an http:// or https:// address such as https://translate.googleapis.com.");
+  choice.base_url = base->url;
+  choice.loopback = base->loopback;
+  choice.name = base->google ? std::string(GOOGLE_SERVICE_NAME)
+                             : "the translation server at " + base->authority;
+  return choice;
+}
+
+TransportOptions transport_options(const GoogleClientOptions& o, const ServiceChoice& service) {
+  TransportOptions t;
+  t.api_key = o.api_key;
+  t.no_proxy = service.loopback;
+  static_cast<AttemptLimits&>(t) = o;
+  t.words.name = service.name;
+  if (!o.base_url.empty())
+    t.words.endpoint_hint = "Check the address in " + std::string(ENDPOINT_ENV) + ".";
+  if (!o.api_key.empty()) t.words.key_hint = "Check the key in " + std::string(API_KEY_ENV) + ".";
+  return t;
+}
+
+}  // namespace google
+
+struct GoogleClient::Impl {
+  GoogleClientOptions opt;
+  std::string target;
+  std::stop_token stop;
+  google::ServiceChoice service;
+  bool cloud;
+  google::Transport transport;
+
+  Impl(GoogleClientOptions options, std::string target_code, std::stop_token stop_token)
+      : opt(std::move(options)),
+        target(std::move(target_code)),
+        stop(std::move(stop_token)),
+        service(google::choose_service(opt)),
+        cloud(service.cloud),
+        transport(google::transport_options(opt, service), stop) {}
+
+  // Runs a parser, naming the service this client talks to in its complaint.
+  template <typename Parse>
+  auto parsed(Parse&& parse) {
+    try {
+      return parse();
+    } catch (const google::UnexpectedAnswer& e) {
+      throw TranslationError(google::unexpected_answer(transport.words(), e.reason()),
+                             FailureKind::bad_answer);
+    }
+  }
+
+  std::string web_single(const std::string& text) {
+    std::string body = transport.send(
+        google::keyless_single_request(service.base_url, target, text, opt.max_url_length));
+    return google::decode_character_references(
+        parsed([&] { return google::parse_single_answer(body); }), text);
+  }
+
+  // One request for several texts, to the Cloud API or the keyless endpoint.
+  std::vector<std::string> list(const std::vector<std::string>& texts, bool cloud) {
+    const std::string body =
+        transport.send(cloud ? google::cloud_translate_request(service.base_url, target, texts)
+                             : google::keyless_list_request(service.base_url, target, texts));
+    std::vector<std::string> out = parsed([&] {
+      return cloud ? google::parse_cloud_answer(body, texts.size())
+                   : google::parse_list_answer(body, texts.size());
+    });
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = google::decode_character_references(std::move(out[i]), texts[i]);
+    return out;
+  }
+
+  // Groups pieces into requests that stay under the size limits, keeping their order.
+  std::vector<std::vector<std::string>> chunk(const std::vector<PieceRef>& pieces) const {
+    std::vector<std::vector<std::string>> chunks;
+    std::size_t chars = 0;
+    for (const auto& piece : pieces) {
+      std::size_t n = count_code_points(piece.text);
+      bool full = !chunks.empty() && (chars + n > opt.max_request_chars ||
+                                      (cloud && chunks.back().size() >= opt.max_cloud_texts));
+      if (chunks.empty() || full) {
+        chunks.emplace_back();
+        chars = 0;
+      }
+      chunks.back().push_back(piece.text);
+      chars += n;
+    }
+    return chunks;
+  }
+
+  std::vector<std::string> translate_list(const std::vector<std::string>& texts) {
+    throw_if_stopped(stop);
+    std::vector<std::string> results(texts.size());
+    std::vector<PieceRef> pieces;
+    std::vector<std::string> joiners;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (is_blank(texts[i])) {
+        results[i] = texts[i];
+        continue;
+      }
+      for (auto& piece : split_long_text(texts[i], opt.max_request_chars)) {
+        pieces.push_back({i, std::move(piece.text)});
+        joiners.push_back(std::move(piece.joiner));
+      }
+    }
+    std::size_t next = 0;
+    for (const auto& group : chunk(pieces)) {
+      std::vector<std::string> out = list(group, cloud);
+      for (auto& translated : out) {
+        results[pieces[next].text_index] += translated + joiners[next];
+        ++next;
+      }
+    }
+    return results;
+  }
+
+  std::string translate_text(const std::string& text) {
+    throw_if_stopped(stop);
+    if (is_blank(text)) return text;
+    if (cloud) return translate_list({text}).front();
+    std::string out;
+    for (const auto& piece : split_long_text(text, opt.max_request_chars))
+      out += web_single(piece.text) + piece.joiner;
+    return out;
+  }
+
+  LanguageList list_languages() {
+    throw_if_stopped(stop);
+    if (!cloud) return google_web_languages();
+    std::string body = transport.send(google::cloud_languages_request(service.base_url));
+    return parsed([&] { return google::parse_cloud_languages(body); });
+  }
+};
+
+GoogleClient::GoogleClient(GoogleClientOptions options, std::string target, std::stop_token stop)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(target), std::move(stop))) {}
+
+GoogleClient::~GoogleClient() = default;
+
+LanguageList GoogleClient::list_languages() {
+  return impl_->list_languages();
+}
+
+std::vector<std::string> GoogleClient::translate_list(const std::vector<std::string>& texts) {
+  return impl_->translate_list(texts);
+}
+
+std::string GoogleClient::translate_text(const std::string& text) {
+  return impl_->translate_text(text);
+}
+
+std::size_t GoogleClient::rate_limited_answers() const {
+  return impl_->transport.rate_limited_answers();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Provider
+
+std::string GoogleClientProvider::service_identity() const {
+  const bool cloud = !options_.api_key.empty();
+  std::string base = !options_.base_url.empty() ? options_.base_url
+                     : cloud                    ? GOOGLE_CLOUD_BASE_URL
+                                                : GOOGLE_WEB_BASE_URL;
+  // "http://host/" and "http://host" are one service.
+  if (std::optional<google::BaseUrl> checked = google::check_base_url(base)) base = checked->url;
+  return (cloud ? "google-cloud-v2 " : "google-web ") + base;
+}
+
+std::unique_ptr<TranslationClient> GoogleClientProvider::create_default() const {
+  // The window waits for this list at start; a stalling service must not hold it for minutes.
+  GoogleClientOptions o = options_;
+  o.max_retries = 0;
+  o.request_timeout = std::min(o.request_timeout, o.language_list_timeout);
+  o.connect_timeout = std::min(o.connect_timeout, o.language_list_timeout);
+  return std::make_unique<GoogleClient>(std::move(o), "en");
+}
+
+std::unique_ptr<TranslationClient> GoogleClientProvider::create(const std::string& source,
+                                                                const std::string& target,
+                                                                std::stop_token stop) const {
+  if (source != "auto")
+    throw TranslationError(
+        "Google Translate is used with automatic detection of the source "
+        "language only (source \"auto\").");
+  return std::make_unique<GoogleClient>(options_, target, std::move(stop));
+}
+
+GoogleClientOptions google_options_from_environment() {
+  GoogleClientOptions options;
+  if (const char* key = std::getenv(API_KEY_ENV)) options.api_key = trim_ascii_spaces(key);
+  if (const char* endpoint = std::getenv(ENDPOINT_ENV))
+    options.base_url = trim_ascii_spaces(endpoint);
+  return options;
+}
+
+std::unique_ptr<TranslationClientProvider> make_default_provider() {
+  return std::make_unique<GoogleClientProvider>(google_options_from_environment());
+}
+
+}  // namespace kotrel

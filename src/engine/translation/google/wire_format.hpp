@@ -1,0 +1,73 @@
+// What travels to and from Google's translation service: the requests of the keyless web
+// endpoint and of the Cloud Translation API v2, and the parsing of their answers.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/translation/translation_client.hpp"
+
+namespace kotrel::google {
+
+struct HttpRequest {
+  bool post = false;
+  std::string url;
+  std::string body;
+  std::string content_type;
+};
+
+// Requests. `base` is a checked base URL without a trailing slash.
+
+// One text: GET /translate_a/single?client=gtx&sl=auto&tl=..&dt=t&q=..; when the URL would pass
+// `max_url_length`, POST to the same URL without q, the text going in a form body.
+HttpRequest keyless_single_request(const std::string& base, const std::string& target,
+                                   const std::string& text, std::size_t max_url_length);
+// Several texts: always POST /translate_a/t?client=gtx&sl=auto&tl=..&dt=t with one q field per
+// text in a form body; the endpoint takes repeated q fields by POST only.
+HttpRequest keyless_list_request(const std::string& base, const std::string& target,
+                                 const std::vector<std::string>& texts);
+HttpRequest cloud_translate_request(const std::string& base, const std::string& target,
+                                    const std::vector<std::string>& texts);
+HttpRequest cloud_languages_request(const std::string& base);
+
+// Answers. Each throws UnexpectedAnswer on a shape it does not know.
+
+// An answer of unknown shape. what() names Google Translate; the client puts the name of the
+// service it talks to in its place.
+class UnexpectedAnswer : public TranslationError {
+ public:
+  explicit UnexpectedAnswer(std::string reason);
+  // What is wrong with the answer, without the service's name: "the answer is not valid JSON".
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
+// Turns the empty slots of a JavaScript-style array ("[1,,2]", "[,1]", "[1,]") into nulls so a
+// strict JSON parser accepts it; commas inside strings are left alone.
+std::string fill_empty_slots(std::string_view text);
+// A keyless answer for `count` texts, whichever endpoint sent it. Known shapes, after an optional
+// anti-JSON-hijacking prefix ")]}'": a list of strings; a list of [translation, detected
+// language] pairs; for one text, a bare string or pair; the sentence arrays of
+// /translate_a/single ([[["Hallo","Hello",...],...],null,"en"]); the object form
+// {"sentences":[{"trans":...},...]}, alone for one text or as the items of a list. Sentences are
+// concatenated.
+std::vector<std::string> parse_list_answer(std::string_view body, std::size_t count);
+// The same for one text.
+std::string parse_single_answer(std::string_view body);
+// `answer` with the HTML character references &#39; &amp; &quot; &lt; &gt; decoded where they
+// appear in it but not in `source`: the keyless endpoint escapes some answers as if for a web
+// page, while a text that held them itself keeps them.
+std::string decode_character_references(std::string answer, std::string_view source);
+// A Cloud API v2 translate answer for `count` texts.
+std::vector<std::string> parse_cloud_answer(std::string_view body, std::size_t count);
+LanguageList parse_cloud_languages(std::string_view body);
+// The human-readable message of a Cloud API error answer, control characters made blanks and
+// trimmed, at full length; nullopt when the body holds none.
+std::optional<std::string> parse_error_message(std::string_view body);
+
+}  // namespace kotrel::google

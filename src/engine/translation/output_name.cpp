@@ -1,0 +1,57 @@
+#include "engine/translation/output_name.hpp"
+
+#include "engine/translation/target_languages.hpp"
+
+namespace kotrel {
+
+namespace {
+
+// Only ASCII letters can lower-case to the letters of ".srt", so no Unicode case mapping is
+// needed to see the extension in any letter case.
+bool has_srt_extension(std::string_view path) {
+  constexpr std::string_view EXTENSION = ".srt";
+  if (path.size() < EXTENSION.size()) return false;
+  const std::string_view tail = path.substr(path.size() - EXTENSION.size());
+  for (std::size_t i = 0; i < EXTENSION.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != EXTENSION[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> output_path_for(std::string_view path_view,
+                                           std::string_view target_suffix,
+                                           const TargetCatalogue& catalogue) {
+  if (!has_srt_extension(path_view)) return std::nullopt;
+  const std::string path(path_view);
+
+  // The extension starts at the last dot of the final component, unless only dots precede it
+  // there (".srt" or "..srt" is a name, not an extension).
+  std::size_t name_start = path.find_last_of("/\\");
+  name_start = name_start == std::string::npos ? 0 : name_start + 1;
+  std::string base = path;
+  std::string ext;
+  std::size_t dot = path.rfind('.');
+  if (dot != std::string::npos && dot >= name_start) {
+    std::string_view before = std::string_view(path).substr(name_start, dot - name_start);
+    if (before.find_first_not_of('.') != std::string_view::npos) {
+      base = path.substr(0, dot);
+      ext = path.substr(dot);
+    }
+  }
+
+  // Drop one suffix of an earlier translation, so movie_en.srt becomes movie_vi.srt.
+  for (const auto& entry : catalogue.entries()) {
+    const std::string tail = "_" + entry.suffix;
+    if (base.ends_with(tail)) {
+      base.resize(base.size() - tail.size());
+      break;
+    }
+  }
+  return base + "_" + std::string(target_suffix) + ext;
+}
+
+}  // namespace kotrel

@@ -1,0 +1,197 @@
+// The job against a service that is down or refusing it, through the scripted client: when it
+// stops calling, what it says, what it writes; and how it slows down after rate limits.
+#include "engine/job/service_breaker.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "engine/job/batch_pacing.hpp"
+#include "engine/job/srt_job.hpp"
+#include "support/fake_client.hpp"
+#include "support/numbered_cues.hpp"
+#include "support/temp_dir.hpp"
+
+namespace kotrel {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+using test::FakeProvider;
+using test::numbered_cues;
+using test::RecordingReporter;
+using test::TempDir;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+long count_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::count_if(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+class BreakerJob : public ::testing::Test {
+ protected:
+  // Runs a job and returns the output ("<none>" when nothing was written).
+  std::string run(const std::string& input) {
+    const std::string in = dir.write("in.srt", input);
+    out_path = dir.file("out.srt");
+    JobContext context;
+    context.batch_pause = 300ms;
+    context.pause = [this](milliseconds d) { pauses.push_back(d); };
+    run_task(in, out_path, "vi", {}, reporter, provider, context);
+    return std::filesystem::exists(out_path) ? dir.read(out_path) : "<none>";
+  }
+  std::string outcome() const {
+    auto events = reporter.events();
+    return events.size() >= 2 ? events[events.size() - 2] : "";
+  }
+
+  TempDir dir;
+  FakeProvider provider;
+  RecordingReporter reporter;
+  std::vector<milliseconds> pauses;
+  std::string out_path;
+};
+
+class ServiceFailures : public BreakerJob, public ::testing::WithParamInterface<FailureKind> {};
+
+TEST_P(ServiceFailures, StopTheCallsAfterTwoInARow) {
+  {
+    auto& script = provider.script();
+    script.fail_every_list = script.fail_every_text = true;
+    script.failure_kind = GetParam();
+
+    EXPECT_EQ(run(numbered_cues(100)), "<none>");
+
+    // One batch call, one call for its first text, then nothing more for the other 99 cues.
+    EXPECT_EQ(script.list_calls.size(), 1u);
+    EXPECT_THAT(script.text_calls, ElementsAre("Line 1"));
+    EXPECT_TRUE(pauses.empty()) << "no pause paces a service that is no longer called";
+    const auto logs = reporter.logs();
+    EXPECT_EQ(count_starting(logs, "Stopped sending to the translation service"), 1);
+    EXPECT_THAT(logs, testing::Contains(
+                          "Stopped sending to the translation service after 2 failed calls in a "
+                          "row; the remaining subtitle blocks keep their original text. Last "
+                          "error: fake: cannot translate 'Line 1'"));
+    EXPECT_EQ(count_starting(logs, "["), 100) << "every cue is still reported";
+    EXPECT_EQ(outcome(),
+              "error:No subtitle text could be translated. Last error: fake: cannot "
+              "translate 'Line 1'");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ServiceFailures,
+                         ::testing::Values(FailureKind::unreachable, FailureKind::overloaded,
+                                           FailureKind::refusing));
+
+TEST_F(BreakerJob, WhatWasTranslatedBeforeIsWrittenWithTheWarning) {
+  // The service goes down in the second batch.
+  provider.script().translate = [](const std::string& target, const std::string& text) {
+    const int n = std::stoi(text.substr(5));
+    if (n > 20) throw TranslationError("down", FailureKind::unreachable);
+    return target + ":" + text;
+  };
+  const std::string out = run(numbered_cues(60));
+  EXPECT_THAT(out, HasSubstr("\nvi:Line 20\n"));
+  EXPECT_THAT(out, HasSubstr("\nLine 21\n"));
+  EXPECT_THAT(out, HasSubstr("\nLine 60\n"));
+  EXPECT_EQ(provider.script().list_calls.size(), 2u);
+  EXPECT_EQ(provider.script().text_calls.size(), 1u);
+  EXPECT_EQ(pauses, std::vector<milliseconds>{300ms});
+  const auto logs = reporter.logs();
+  EXPECT_EQ(count_starting(logs, "Stopped sending"), 1);
+  EXPECT_THAT(logs, testing::Contains("Warning: 40 of 60 subtitle blocks could not be translated "
+                                      "and were kept in the original language."));
+  EXPECT_EQ(outcome(), "done:" + out_path);
+}
+
+// A text the service refuses, an answer it cannot parse: every text is still tried.
+class OtherFailures : public BreakerJob, public ::testing::WithParamInterface<FailureKind> {};
+
+TEST_P(OtherFailures, NeverStopTheCalls) {
+  provider.script().fail_every_list = provider.script().fail_every_text = true;
+  provider.script().failure_kind = GetParam();
+  run(numbered_cues(45));
+  EXPECT_EQ(provider.script().list_calls.size(), 3u);
+  EXPECT_EQ(provider.script().text_calls.size(), 45u);
+  EXPECT_EQ(count_starting(reporter.logs(), "Stopped sending"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OtherFailures,
+                         ::testing::Values(FailureKind::rejected, FailureKind::bad_answer,
+                                           FailureKind::other));
+
+TEST_F(BreakerJob, ServiceFailuresWithSuccessesBetweenThemNeverStopTheCalls) {
+  // The count starts again after each success.
+  provider.script().failing_texts = {"Line 2", "Line 22", "Line 42"};
+  provider.script().failure_kind = FailureKind::overloaded;
+  const std::string out = run(numbered_cues(60));
+  EXPECT_EQ(provider.script().list_calls.size(), 3u);
+  EXPECT_EQ(provider.script().text_calls.size(), 60u);
+  EXPECT_EQ(count_starting(reporter.logs(), "Stopped sending"), 0);
+  EXPECT_THAT(out, HasSubstr("\nLine 42\n"));
+  EXPECT_THAT(out, HasSubstr("\nvi:Line 43\n"));
+}
+
+TEST_F(BreakerJob, ATimedOutBatchIsNotSentAgainTextByText) {
+  provider.script().fail_every_list = true;
+  provider.script().failure_kind = FailureKind::timed_out;
+  EXPECT_EQ(run(numbered_cues(100)), "<none>");
+  // Two batch calls that time out, no call per text, and nothing after them.
+  EXPECT_EQ(provider.script().list_calls.size(), 2u);
+  EXPECT_TRUE(provider.script().text_calls.empty());
+  const auto logs = reporter.logs();
+  EXPECT_EQ(logs[1],
+            "Batch translate warning (fake: batch refused), not retried line by line: "
+            "the service did not answer in time.");
+  EXPECT_EQ(count_starting(logs, "Batch translate warning"), 1);
+  EXPECT_EQ(count_starting(logs, "Stopped sending"), 1);
+  EXPECT_EQ(pauses, std::vector<milliseconds>{300ms});
+}
+
+TEST(ServiceBreaker, CountsOnlyServiceFailuresInARowAndTripsOnce) {
+  ServiceBreaker breaker;
+  EXPECT_FALSE(breaker.record_failure(FailureKind::overloaded, "first"));
+  EXPECT_FALSE(breaker.record_failure(FailureKind::rejected, "a text"));
+  EXPECT_FALSE(breaker.record_failure(FailureKind::bad_answer, "garbled"));
+  EXPECT_EQ(breaker.failures_in_a_row(), 1);
+  EXPECT_TRUE(breaker.record_failure(FailureKind::timed_out, "second"));
+  EXPECT_TRUE(breaker.tripped());
+  EXPECT_EQ(breaker.last_failure(), "second");
+  EXPECT_FALSE(breaker.record_failure(FailureKind::unreachable, "third")) << "reported once";
+  breaker.record_success();
+  EXPECT_TRUE(breaker.tripped()) << "for the rest of the job";
+}
+
+TEST_F(BreakerJob, RateLimitsDoubleThePauseUpToFiveSecondsAndAreLoggedOnce) {
+  // Batches 1, 3, 4, 5, 6 and 7 (of 9) meet a 429 that a retry got past.
+  provider.script().rate_limited_list_calls = {0, 2, 3, 4, 5, 6};
+  const std::string out = run(numbered_cues(180));
+  EXPECT_THAT(out, HasSubstr("\nvi:Line 180\n"));
+  EXPECT_EQ(pauses, (std::vector<milliseconds>{600ms, 600ms, 1200ms, 2400ms, 4800ms, 5000ms, 5000ms,
+                                               5000ms, 5000ms}));
+  const auto logs = reporter.logs();
+  EXPECT_EQ(count_starting(logs, "The translation service is limiting requests"), 1);
+  EXPECT_EQ(logs[21],
+            "The translation service is limiting requests (HTTP 429): pausing 600 ms "
+            "after each batch from now on, doubling after each further limit up to "
+            "5000 ms.");
+}
+
+TEST(BatchPacing, DoublesFromTheGivenPauseNeverShortensIt) {
+  BatchPacing from_zero(0ms);  // a job run without pauses still slows down
+  EXPECT_TRUE(from_zero.after_batch(1));
+  EXPECT_EQ(from_zero.pause(), 600ms);
+  EXPECT_FALSE(from_zero.after_batch(1)) << "no new limit";
+  EXPECT_EQ(from_zero.pause(), 600ms);
+
+  BatchPacing long_pause(8000ms);  // already above the cap: kept
+  EXPECT_FALSE(long_pause.after_batch(3));
+  EXPECT_EQ(long_pause.pause(), 8000ms);
+}
+
+}  // namespace
+}  // namespace kotrel
