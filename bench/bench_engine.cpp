@@ -1,4 +1,5 @@
-// Whole-job throughput: read, 20-block batches through an instant client, rules, atomic write.
+// Whole-job throughput: read, 20-block batches through an instant client, rules, atomic write;
+// and read throughput alone (MB/s of platform::read_file, the page cache warm).
 // Run alone for the memory figure: bench_engine --benchmark_filter=RunTask
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include "engine/job/srt_job.hpp"
 #include "engine/translation/translation_client.hpp"
+#include "platform/files.hpp"
 #include "support/instant_client.hpp"
 
 namespace {
@@ -89,6 +91,21 @@ void BM_RunTask(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RunTask)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Reading a whole file of the given size in MiB, as a job reads its input.
+void BM_ReadFile(benchmark::State& state) {
+  auto path =
+      std::filesystem::temp_directory_path() / ("kotrel-bench-read-" + std::to_string(::getpid()));
+  const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
+  std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+  for (auto _ : state) {
+    std::string data = platform::read_file(path.string());
+    benchmark::DoNotOptimize(data.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadFile)->Arg(1)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -139,13 +139,6 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
-bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_ascii_alnum(char c) {
-  return is_ascii_letter(c) || (c >= '0' && c <= '9');
-}
-
 // The same file, however it is spelled: "a.srt", "./a.srt" and a symlink to it agree.
 std::string path_key(const std::string& path) {
   std::error_code ec;
@@ -358,19 +351,6 @@ CliOptions parse_args(const std::vector<std::string>& args) {
   return options;
 }
 
-bool looks_like_service_code(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && is_ascii_letter(text[i])) ++i;
-  if (i < 2 || i > 3) return false;
-  while (i < text.size()) {
-    if (text[i++] != '-') return false;
-    const std::size_t start = i;
-    while (i < text.size() && is_ascii_alnum(text[i])) ++i;
-    if (i == start || i - start > 8) return false;
-  }
-  return true;
-}
-
 ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view requested) {
   if (requested.empty()) throw UsageError("the target language is empty");
   auto found = [](const CatalogueEntry& e) {
@@ -409,6 +389,9 @@ ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view
 
 std::string default_output_path(const std::string& input, std::string_view suffix,
                                 const TargetCatalogue& catalogue) {
+  if (!is_safe_suffix(suffix))
+    throw UsageError("the target's file-name suffix " + in_quotes(std::string(suffix)) +
+                     " cannot be part of a file name; choose the output with -o");
   if (auto suggested = suggest_output_path(input, suffix, catalogue)) return *suggested;
   // No .srt extension to put the suffix before: keep the whole name, so the output can never be
   // the input and two inputs never share an output.
@@ -505,12 +488,17 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     out << PROGRAM_NAME << ' ' << KOTREL_VERSION << '\n';
     return result_written(EXIT_ALL_WRITTEN);
   }
+  // The service's language list is outside text: what it holds that is no language is said once.
+  auto languages_of = [&](const TranslationClientProvider& p) {
+    return get_all_target_languages(
+        p, [&](const std::string& line) { err << PROGRAM_NAME << ": warning: " << line << '\n'; });
+  };
   if (options.check_service) {
     // A code is sent as given, so the check makes no request for the language list first.
     std::string target = options.target;
     if (!looks_like_service_code(target)) {
       try {
-        target = resolve_target(get_all_target_languages(provider), target).code;
+        target = resolve_target(languages_of(provider), target).code;
       } catch (const UsageError& e) {
         return usage_failure({e.what()});
       }
@@ -524,7 +512,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   }
 
   // Built as the window builds it, so labels, codes and suffixes agree between the two.
-  const TargetCatalogue catalogue = get_all_target_languages(provider);
+  const TargetCatalogue catalogue = languages_of(provider);
   if (options.list_languages) {
     for (const auto& e : catalogue.entries())
       out << e.label << '\t' << e.code << '\t' << e.suffix << '\n';
@@ -538,8 +526,12 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     return usage_failure({e.what()});
   }
   std::vector<PlannedJob> jobs;
-  if (auto problems = plan_jobs(options, target, catalogue, jobs); !problems.empty())
-    return usage_failure(problems);
+  try {
+    if (auto problems = plan_jobs(options, target, catalogue, jobs); !problems.empty())
+      return usage_failure(problems);
+  } catch (const UsageError& e) {
+    return usage_failure({e.what()});
+  }
 
   if (!provider.available()) {
     err << PROGRAM_NAME
