@@ -451,12 +451,16 @@ When translations fail, run kotrel-srt-translate --check-service and include its
 }
 
 int run_cli(const std::vector<std::string>& args, const TranslationClientProvider& provider,
-            std::ostream& out, std::ostream& raw_err, const CliContext& context) {
-  // On a terminal, control characters in subtitle texts and file names are shown, not obeyed; the
-  // progress bar alone writes to the terminal directly.
+            std::ostream& raw_out, std::ostream& raw_err, const CliContext& context) {
+  // On a terminal, control characters in subtitle texts, answers and file names are shown, not
+  // obeyed; the progress bar alone writes to the terminal directly.
   ControlEscapingBuffer escaping(raw_err.rdbuf());
   std::ostream escaped_err(&escaping);
   std::ostream& err = context.err_is_terminal ? escaped_err : raw_err;
+  ControlEscapingBuffer out_escaping(raw_out.rdbuf());
+  std::ostream escaped_out(&out_escaping);
+  escaped_out.setstate(raw_out.rdstate());
+  std::ostream& out = context.out_is_terminal ? escaped_out : raw_out;
 
   auto usage_failure = [&](const std::vector<std::string>& messages) {
     for (const auto& m : messages) err << PROGRAM_NAME << ": " << m << '\n';
@@ -473,7 +477,8 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   // What goes to standard output is the result: a failed write there is a failed run.
   auto result_written = [&](int status) {
     out.flush();
-    if (!out) {
+    raw_out.flush();
+    if (!out || !raw_out) {
       err << PROGRAM_NAME << ": could not write to standard output\n" << std::flush;
       return status == EXIT_ALL_WRITTEN || status == EXIT_SOME_UNTRANSLATED ? EXIT_JOB_FAILED
                                                                             : status;
@@ -564,6 +569,10 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     reporter.begin();
     JobContext job_context{.batch_pause = options.pause, .stop = context.stop};
     job_context.streams = {job.input == STANDARD_STREAM, job.output == STANDARD_STREAM};
+    if (context.out_is_terminal)
+      job_context.streams.stdout_filter = [](std::string_view text) {
+        return escape_controls(text);
+      };
     run_task(job.input, job.output, target.code, options.rules, reporter, job_provider,
              job_context);
     if (reporter.cancelled()) {

@@ -87,6 +87,9 @@ std::string usage_text();
 struct CliContext {
   // Standard error is a terminal: with --quiet a progress bar replaces the block lines.
   bool err_is_terminal = false;
+  // Standard output is a terminal: results there (the service check, the language list,
+  // subtitles of -o -) get the log's escaping of control characters.
+  bool out_is_terminal = false;
   // Time source of the progress bar; steady_clock::now when empty.
   std::function<std::chrono::steady_clock::time_point()> clock{};
   // Requested when the user interrupts the command; the running job stops, nothing is written.
