@@ -293,9 +293,24 @@ void check_replaceable(const std::string& path) {
     if (::access(path.c_str(), W_OK) != 0) fail("Could not write", path, errno);
     return;
   }
+  const RegularTarget target = regular_target(path);
+  const fs::path folder = target.path.has_parent_path() ? target.path.parent_path() : ".";
+  // The probe's short name would pass where the real one does not.
+  const long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (name_max > 0 && target.path.filename().native().size() > static_cast<std::size_t>(name_max))
+    fail("Could not write", path, ENAMETOOLONG);
+  // In a sticky folder (such as /tmp) only the owner of a file, of the folder, or root may
+  // replace the file: the rename at the end would fail.
+  struct stat folder_st {
+  }, file_st{};
+  const uid_t me = ::geteuid();
+  if (target.mode && me != 0 && ::stat(folder.c_str(), &folder_st) == 0 &&
+      (folder_st.st_mode & S_ISVTX) && folder_st.st_uid != me &&
+      ::stat(target.path.c_str(), &file_st) == 0 && file_st.st_uid != me)
+    fail("Could not write", path, EPERM);
   // The temporary file the write would make, made and removed again.
   std::string tmp_path;
-  Fd fd = make_temporary(regular_target(path).path.parent_path(), path, tmp_path);
+  Fd fd = make_temporary(target.path.parent_path(), path, tmp_path);
   ::unlink(tmp_path.c_str());
 }
 
