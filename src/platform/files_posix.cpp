@@ -103,7 +103,7 @@ std::string read_all(int fd, const std::string& name, std::size_t size_hint,
                      const std::stop_token& stop, bool special) {
   constexpr std::size_t FIRST_GROWTH = std::size_t{1} << 16;
   std::string data;
-  data.resize(std::min<std::uint64_t>(size_hint, MAX_INPUT_BYTES) + 1);
+  data.resize(special ? FIRST_GROWTH : std::min<std::uint64_t>(size_hint, MAX_INPUT_BYTES) + 1);
   std::size_t used = 0;
   for (;;) {
     if (used == data.size()) {
