@@ -17,7 +17,7 @@ struct UrlDeleter {
 
 bool has_part(CURLU* url, CURLUPart part) {
   char* value = nullptr;
-  const bool present = curl_url_get(url, part, &value, 0) == CURLUE_OK && value && *value;
+  const bool present = curl_url_get(url, part, &value, 0) == CURLUE_OK && value;
   curl_free(value);
   return present;
 }
@@ -28,8 +28,7 @@ std::optional<std::string> clean_word(const std::string& word) {
   if (!url) return std::nullopt;
   if (curl_url_set(url.get(), CURLUPART_URL, word.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     // Not a URL libcurl reads; then an '@' may be a login we cannot take out.
-    if (word.find('@') != std::string::npos && word.find("//") != std::string::npos)
-      return std::nullopt;
+    if (word.find('@') != std::string::npos) return std::nullopt;
     return word;
   }
   bool changed = false;
@@ -48,6 +47,9 @@ std::optional<std::string> clean_word(const std::string& word) {
   }
   std::string cleaned(text);
   curl_free(text);
+  // libcurl gives an address without a path the path "/"; the same address without credentials
+  // has none, and both are one service.
+  if (cleaned.ends_with('/') && !word.ends_with('/')) cleaned.pop_back();
   return cleaned;
 }
 #else

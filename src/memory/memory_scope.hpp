@@ -21,7 +21,7 @@ std::optional<MemoryScope> memory_scope(std::string_view service_identity, std::
                                         std::string_view target);
 
 // `service_identity` with the user name, password and login options of every URL in it removed;
-// nullopt when a URL that holds an '@' cannot be read. An identity without credentials is
+// nullopt when a word that holds an '@' cannot be read as a URL. An identity without credentials is
 // returned byte for byte.
 std::optional<std::string> without_credentials(std::string_view service_identity);
 

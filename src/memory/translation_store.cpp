@@ -389,8 +389,10 @@ struct TranslationStore::Impl {
     if (rc == SQLITE_DONE) return std::nullopt;
     if (rc != SQLITE_ROW) fail(rc);
     if (sqlite3_column_int64(s, 1) != scope || column_text(s, 2) != source) return std::nullopt;
+    // The type first: reading the text converts the value.
+    const bool is_text = sqlite3_column_type(s, 3) == SQLITE_TEXT;
     const std::string_view translation = column_text(s, 3);
-    if (!is_keepable_translation(translation)) {
+    if (!is_text || !is_keepable_translation(translation)) {
       bad.push_back(sqlite3_column_int64(s, 0));
       return std::nullopt;
     }
