@@ -362,6 +362,7 @@ struct TranslationStore::Impl {
       }
       check(rc);
     }
+    // For this connection (many builds of SQLite have it on anyway).
     if (!with_credentials.empty()) exec("PRAGMA secure_delete=ON");
     for (const std::int64_t id : with_credentials) {
       const std::string where = std::to_string(id);
@@ -376,7 +377,6 @@ struct TranslationStore::Impl {
         "SELECT key, scope, source, translation, created, used FROM translations_1 "
         "ORDER BY created, used");
     exec("DROP TABLE translations_1");
-    if (!with_credentials.empty()) exec("PRAGMA secure_delete=OFF");
   }
 
   // The kept translation of `source`, if any. A row that is not keepable (written by something
