@@ -299,6 +299,10 @@ struct TranslationStore::Impl {
     // transactions to a power cut is fine for a cache, so no sync at every commit.
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    // Fewer, larger checkpoints: a page that many batches change (the hash index's) is copied
+    // into the file once per checkpoint, and each checkpoint syncs twice. 16 MB of log at most;
+    // the log goes when the last connection closes.
+    exec("PRAGMA wal_autocheckpoint=4000");
     // A store already made is only read here, so a job's start waits for no other writer.
     if (version < SCHEMA_VERSION)
       write([&] {

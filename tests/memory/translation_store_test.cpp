@@ -164,8 +164,7 @@ TEST(TranslationStore, TheStoreAndItsFolderAreForTheirOwnerOnly) {
     EXPECT_EQ(fs::status(options.file.parent_path()).permissions() & fs::perms::all,
               fs::perms::owner_all);
     for (const char* suffix : {"", "-wal", "-shm"})
-      EXPECT_EQ(fs::status(options.file.string() + suffix).permissions() & others,
-                fs::perms::none)
+      EXPECT_EQ(fs::status(options.file.string() + suffix).permissions() & others, fs::perms::none)
           << suffix;
   }
   // A store made readable by others (an earlier version did) is taken back.
