@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -301,6 +302,14 @@ int run_process(const std::vector<std::string>& args,
   return WEXITSTATUS(status);
 }
 
+// User and system time of the child processes that ended so far, in ms.
+double children_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // A 1,000-cue file run again with the product's pause: every text is in the memory (from a run
 // before timing), so no request is sent.
 void BM_RerunProcess(benchmark::State& state) {
@@ -314,8 +323,12 @@ void BM_RerunProcess(benchmark::State& state) {
   if (run_process({"-q", "--pause-ms", "0", "-o", folder.file("film_vi.srt"), in}, env) != 0)
     state.SkipWithError("the first run failed");
   const std::size_t before = server.request_count();
+  const double cpu_before = children_cpu_ms();
   for (auto _ : state)
     if (run_process(args, env) != 0) state.SkipWithError("the command failed");
+  // The processes' own CPU time: steadier than wall time on a busy machine.
+  state.counters["process_cpu_ms"] =
+      benchmark::Counter(children_cpu_ms() - cpu_before, benchmark::Counter::kAvgIterations);
   state.counters["requests_per_run"] = benchmark::Counter(
       static_cast<double>(server.request_count() - before), benchmark::Counter::kAvgIterations);
 }
