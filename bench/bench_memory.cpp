@@ -258,12 +258,15 @@ void BM_FirstRun20k(benchmark::State& state) {
     state.counters["store_MB"] =
         static_cast<double>(fs::file_size(folder.file("memory/translations.sqlite3"))) / 1e6;
 }
+// CPU time of every thread (the fake service's included): steadier than wall time on a busy
+// machine.
 BENCHMARK(BM_FirstRun20k)
     ->ArgName("memory")
     ->Arg(0)
     ->Arg(1)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 #endif
 
