@@ -1,7 +1,9 @@
 #include "engine/subtitle/text_decoding.hpp"
 
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
+#include <unicode/uscript.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -142,10 +144,13 @@ const ByteOrderMark* find_mark(std::string_view bytes) {
   return nullptr;
 }
 
-// Valid multi-byte UTF-8 characters against invalid sequences.
+// How many of the bytes above 0x7F stand in valid multi-byte UTF-8 characters.
 struct Utf8Census {
-  std::size_t multibyte = 0;
-  std::size_t invalid = 0;
+  std::size_t high_bytes = 0;
+  std::size_t in_valid_characters = 0;
+  // Legacy text forms valid UTF-8 pairs only by chance: at most a third of its high bytes in
+  // GBK, Big5, Shift_JIS or EUC-KR, fewer in single-byte code pages. Damaged UTF-8 keeps most.
+  bool damaged_utf8() const noexcept { return in_valid_characters * 2 >= high_bytes; }
 };
 
 Utf8Census count_utf8(std::string_view bytes) {
@@ -156,12 +161,72 @@ Utf8Census count_utf8(std::string_view bytes) {
     const int64_t start = i;
     UChar32 c = 0;
     U8_NEXT(s, i, length, c);
-    if (c < 0)
-      ++census.invalid;
-    else if (i - start > 1)
-      ++census.multibyte;
+    if (c < 0) {
+      for (int64_t k = start; k < i; ++k) census.high_bytes += s[k] >= 0x80;
+    } else if (i - start > 1) {
+      census.high_bytes += static_cast<std::size_t>(i - start);
+      census.in_valid_characters += static_cast<std::size_t>(i - start);
+    }
   }
   return census;
+}
+
+// Characters that a language puts inside a word although they are no letters.
+bool belongs_inside_words(UChar32 c) {
+  return c == 0x2019 || c == 0x02BC || c == 0x02BB || c == 0x00B7 || c == 0x0387 || c == 0x2027;
+}
+
+bool is_letter(UChar32 c) {
+  return U_GET_GC_MASK(c) & U_GC_L_MASK;
+}
+
+bool is_cased_letter(UChar32 c) {
+  return is_letter(c) && u_hasBinaryProperty(c, UCHAR_CASED);
+}
+
+// How many characters of a decoded text stand where a wrong code page puts them and no language
+// does: a capital or a symbol inside a lower-case word, a capital before a word that starts with
+// a capital, a currency sign or a spacing accent against a letter, or one of the rare letters
+// ƒ, ª, º, µ after a letter. Only characters outside ASCII are judged; scripts without case
+// (Han, Arabic, Hebrew) are left alone.
+std::size_t count_misplaced(std::string_view utf8) {
+  const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int64_t>(utf8.size());
+  std::size_t misplaced = 0;
+  // The character judged is w[1], with one character before it and two after it.
+  std::array<UChar32, 4> w = {' ', ' ', ' ', ' '};
+  int64_t i = 0;
+  for (int pads = 0; pads < 2;) {
+    UChar32 n = ' ';
+    if (i < length) {
+      U8_NEXT(s, i, length, n);
+      if (n < 0) n = 0xFFFD;
+    } else {
+      ++pads;
+    }
+    w = {w[1], w[2], w[3], n};
+    const UChar32 c = w[1];
+    if (c < 0x80) continue;
+    const int8_t type = u_charType(c);
+    const bool capital = type == U_UPPERCASE_LETTER || type == U_TITLECASE_LETTER;
+    const bool rare_letter = c == 0x0192 || c == 0x00AA || c == 0x00BA || c == 0x00B5;
+    const bool currency_or_accent = type == U_CURRENCY_SYMBOL || type == U_MODIFIER_SYMBOL;
+    if (capital && u_islower(w[0])) {
+      ++misplaced;  // "mŸssen"
+    } else if (capital && !is_letter(w[0]) && u_isupper(w[2]) && u_islower(w[3])) {
+      ++misplaced;  // "ĽBună"
+    } else if (rare_letter && is_letter(w[0])) {
+      ++misplaced;  // "Straºe", "ziuaµ"
+    } else if (currency_or_accent && (is_cased_letter(w[0]) || is_cased_letter(w[2]))) {
+      ++misplaced;  // "¥Bună", "f¨r"
+    } else if (is_cased_letter(w[0]) && is_cased_letter(w[2]) && !belongs_inside_words(c)) {
+      const auto mask = U_GET_GC_MASK(c);
+      if (mask & (U_GC_S_MASK | U_GC_PO_MASK | U_GC_PS_MASK | U_GC_PE_MASK | U_GC_PI_MASK |
+                  U_GC_PF_MASK | U_GC_LM_MASK | U_GC_NO_MASK))
+        ++misplaced;  // "Stra§e", "c‚l‚bre"
+    }
+  }
+  return misplaced;
 }
 
 // Lines that hold only cue numbers and timings tell the detector nothing.
@@ -245,14 +310,98 @@ bool decode_as(std::string_view bytes, const std::string& encoding, std::string&
   return !convert_to_utf8(bytes, encoding, out) && looks_like_text(out);
 }
 
+std::size_t count_non_ascii(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0xC0;  // lead bytes: one per character
+  }));
+}
+
+// A clean decode is trusted unless more than one of its fifty non-ASCII characters is misplaced
+// (a real file may hold a stray one; a wrong code page misplaces most of them).
+bool decode_trusted(std::string_view bytes, const std::string& encoding, std::string& out) {
+  return decode_as(bytes, encoding, out) && count_misplaced(out) * 50 <= count_non_ascii(out);
+}
+
+// Code pages that ICU's detector never names but takes for one it does name: Mac Roman and DOS
+// Latin text looks like windows-1252, ISO-8859-16 (Romanian) like ISO-8859-2, DOS and Mac
+// Cyrillic like windows-1251 or KOI8-R. Tried when the named page's decode is not trusted.
+std::vector<std::string> look_alikes(const std::string& detected) {
+  static const std::array<std::string_view, 8> latin = {
+      "windows-1252", "windows-1250", "windows-1254", "ISO-8859-1",
+      "ISO-8859-2",   "ISO-8859-9",   "windows-1257", "ISO-8859-15"};
+  static const std::array<std::string_view, 3> cyrillic = {"windows-1251", "KOI8-R",
+                                                           "ISO-8859-5"};
+  if (std::find(latin.begin(), latin.end(), detected) != latin.end())
+    return {"macintosh", "IBM850", "ISO-8859-16"};
+  if (std::find(cyrillic.begin(), cyrillic.end(), detected) != cyrillic.end())
+    return {"IBM866", "x-mac-cyrillic"};
+  return {};
+}
+
+// Code pages a refusal may name, besides the detector's guesses.
+constexpr std::array<const char*, 19> COMMON_PAGES = {
+    "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1254",
+    "windows-1255", "windows-1256", "windows-1257", "windows-1258", "KOI8-R",
+    "IBM866",       "macintosh",    "IBM850",       "ISO-8859-16",  "GB18030",
+    "Big5",         "Shift_JIS",    "EUC-KR",       "EUC-JP"};
+
+// Han, kana and Hangul are written together; every other script stands alone.
+UScriptCode script_group(UChar32 c) {
+  UErrorCode err = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(c, &err);
+  if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA || script == USCRIPT_HANGUL ||
+      script == USCRIPT_BOPOMOFO)
+    return USCRIPT_HAN;
+  return script;
+}
+
+// The text's non-ASCII letters are all of one script, and there is at least one.
+bool letters_of_one_script(std::string_view utf8) {
+  const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int64_t>(utf8.size());
+  UScriptCode seen = USCRIPT_INVALID_CODE;
+  for (int64_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(s, i, length, c);
+    if (c < 0x80 || !is_letter(c)) continue;
+    const UScriptCode script = script_group(c);
+    if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
+    if (seen != USCRIPT_INVALID_CODE && seen != script) return false;
+    seen = script;
+  }
+  return seen != USCRIPT_INVALID_CODE;
+}
+
+// The encodings that turn the sample into well-placed letters of one script, in the order given.
+std::vector<std::string> plausible_encodings(std::string_view sample,
+                                             const std::vector<std::string>& names) {
+  std::vector<std::string> found;
+  std::string text;
+  for (const auto& n : names) {
+    if (found.size() == LIKELY_NAMED) break;
+    if (std::find(found.begin(), found.end(), n) != found.end()) continue;
+    if (decode_as(sample, n, text) && count_misplaced(text) == 0 && letters_of_one_script(text))
+      found.push_back(n);
+  }
+  return found;
+}
+
 DecodedText detect_and_decode(const std::string& bytes, const std::string& name) {
   const Samples samples = take_samples(bytes);
   const std::vector<Candidate> evidence = detect(samples.marked, samples.has_c1_bytes);
   std::string text;
+  std::vector<std::string> tried;
+  // Each encoding is decoded once.
+  const auto decodes = [&](const std::string& encoding) {
+    if (std::find(tried.begin(), tried.end(), encoding) != tried.end()) return false;
+    tried.push_back(encoding);
+    return decode_trusted(bytes, encoding, text);
+  };
+  std::vector<std::string> confident;
   for (const auto& c : evidence) {
     if (c.confidence < MIN_CONFIDENCE) break;
-    if (decode_as(bytes, c.name, text))
-      return {std::move(text), {c.name, EncodingSource::detected}};
+    confident.push_back(c.name);
+    if (decodes(c.name)) return {std::move(text), {c.name, EncodingSource::detected}};
   }
   // A few accents or quotes in English text are too little for the detector alone; with the
   // plain text lines around them it recognises the language. It must not contradict the first
@@ -265,17 +414,26 @@ DecodedText detect_and_decode(const std::string& bytes, const std::string& name)
     for (const auto& c : with_context) {
       if (c.confidence < MIN_CONFIDENCE) break;
       if (!evidence.empty() && evidence.front().name != c.name) continue;
-      if (decode_as(bytes, c.name, text))
-        return {std::move(text), {c.name, EncodingSource::detected}};
+      confident.push_back(c.name);
+      if (decodes(c.name)) return {std::move(text), {c.name, EncodingSource::detected}};
     }
   }
+  // The detector knew the family but its page misplaced letters: a page it cannot name.
+  for (const auto& c : confident)
+    for (const auto& alike : look_alikes(c))
+      if (decodes(alike)) return {std::move(text), {alike, EncodingSource::detected}};
 
-  std::vector<std::string> likely;
+  std::vector<std::string> pool;
   for (const std::vector<Candidate>* list : std::array{&evidence, &std::as_const(with_context)})
     for (const auto& c : *list)
-      if (likely.size() < LIKELY_NAMED && c.confidence > 0 &&
-          std::find(likely.begin(), likely.end(), c.name) == likely.end())
-        likely.push_back(c.name);
+      if (c.confidence > 0) pool.push_back(c.name);
+  const std::vector<std::string> guesses(pool);
+  pool.insert(pool.end(), COMMON_PAGES.begin(), COMMON_PAGES.end());
+  std::vector<std::string> likely = plausible_encodings(samples.marked, pool);
+  if (likely.empty())
+    for (const auto& g : guesses)
+      if (likely.size() < LIKELY_NAMED && std::find(likely.begin(), likely.end(), g) == likely.end())
+        likely.push_back(g);
   std::string guess;
   for (std::size_t i = 0; i < likely.size(); ++i)
     guess += (i == 0 ? " (perhaps " : i + 1 == likely.size() ? " or " : ", ") + likely[i];
@@ -285,6 +443,37 @@ DecodedText detect_and_decode(const std::string& bytes, const std::string& name)
                       "confidence" +
                       guess + ". Either " + HOW_TO_RESAVE +
                       ", or give its encoding to kotrel-srt-translate --encoding NAME.");
+}
+
+// The ISO-2022 family announces its character sets with escape sequences in 7-bit text (which
+// is valid UTF-8, so it must be looked for before UTF-8 is accepted). Returns the ICU name of
+// the variant whose designations occur, or nullptr.
+const char* iso_2022_variant(std::string_view bytes) {
+  if (bytes.find('\x1B') == std::string_view::npos) return nullptr;
+  if (std::any_of(bytes.begin(), bytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    return nullptr;
+  if (bytes.find("\x1B$)C") != std::string_view::npos) return "ISO-2022-KR";
+  for (std::string_view cn : {"\x1B$)A", "\x1B$)G", "\x1B$*H"})
+    if (bytes.find(cn) != std::string_view::npos) return "ISO-2022-CN";
+  for (std::string_view jp : {"\x1B$@", "\x1B$B", "\x1B(J", "\x1B(I", "\x1B$(D"})
+    if (bytes.find(jp) != std::string_view::npos) return "ISO-2022-JP";
+  return nullptr;
+}
+
+DecodedText decode_iso_2022(const std::string& bytes, const std::string& variant,
+                            const std::string& name) {
+  std::string text;
+  auto bad = convert_to_utf8(bytes, variant, text);
+  // JIS X 0212 and the other additions of ISO-2022-JP-2 are read by its converter.
+  if (bad && variant == "ISO-2022-JP" && !convert_to_utf8(bytes, "ISO-2022-JP-2", text))
+    return {std::move(text), {"ISO-2022-JP-2", EncodingSource::detected}};
+  if (bad)
+    throw DecodingError(quoted(name) + " holds the escape sequences of " + variant +
+                        " text but is damaged at byte " + std::to_string(*bad) + ". Either " +
+                        HOW_TO_RESAVE + ", or give its encoding to kotrel-srt-translate "
+                        "--encoding NAME.");
+  return {std::move(text), {variant, EncodingSource::detected}};
 }
 
 DecodedText decode_requested(std::string bytes, const std::string& encoding,
@@ -334,6 +523,8 @@ DecodedText decode_text(std::string bytes, std::string_view encoding, const std:
   if (!is_auto(encoding)) return decode_requested(std::move(bytes), std::string(encoding), name);
 
   const auto bad = find_invalid_utf8(bytes);
+  if (const char* variant = !bad ? iso_2022_variant(bytes) : nullptr)
+    return decode_iso_2022(bytes, variant, name);
   if (!bad) return {std::move(bytes), {}};
 
   if (const ByteOrderMark* mark = find_mark(bytes)) {
@@ -353,8 +544,7 @@ DecodedText decode_text(std::string bytes, std::string_view encoding, const std:
                         ", or give kotrel-srt-translate --encoding " + *utf16 + ".");
 
   // Real UTF-8 with a few broken bytes is not a code page: guessing one would garble all the rest.
-  const Utf8Census census = count_utf8(bytes);
-  if (census.multibyte > census.invalid)
+  if (count_utf8(bytes).damaged_utf8())
     throw DecodingError(quoted(name) + " is not valid UTF-8 text (invalid byte at offset " +
                         std::to_string(*bad) + "): it is UTF-8 with damaged bytes. Repair it, or " +
                         HOW_TO_RESAVE + ".");

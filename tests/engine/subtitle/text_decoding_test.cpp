@@ -40,6 +40,12 @@ const std::vector<std::string> CHINESE = {"你好，我是中国人。", "今天
 const std::vector<std::string> CHINESE_TRADITIONAL = {"你好，我是中國人。",
                                                       "今天天氣很好，我們去散步吧。",
                                                       "你最近身體怎麼樣？", "非常感謝你的幫助。"};
+const std::vector<std::string> GERMAN = {"Wir müssen jetzt gehen, die Straße ist lang.",
+                                         "Ärger über die Größe, schön und süß."};
+const std::vector<std::string> FRENCH_DOS = {"Il était une fois, à la fenêtre, un garçon.",
+                                             "Nous étions déjà là, près de l'hôtel."};
+const std::vector<std::string> JAPANESE = {"こんにちは、元気ですか。", "今日はいい天気ですね。"};
+const std::vector<std::string> KOREAN = {"안녕하세요, 잘 지내세요?", "오늘 날씨가 좋네요."};
 const std::vector<std::string> VIETNAMESE = {"Xin chào, tôi là người Việt Nam.",
                                              "Hôm nay trời đẹp quá, chúng ta đi dạo nhé.",
                                              "Anh có khỏe không?", "Cảm ơn bạn rất nhiều."};
@@ -86,7 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
         LegacyCase{"HebrewWindows1255", srt_of(HEBREW_QUOTES), "windows-1255", "windows-1255"},
         LegacyCase{"ArabicWindows1256", srt_of(ARABIC), "windows-1256", "windows-1256"},
         LegacyCase{"ChineseGbk", srt_of(CHINESE), "GBK", "GB18030"},
-        LegacyCase{"ChineseBig5", srt_of(CHINESE_TRADITIONAL), "Big5", "Big5"}),
+        LegacyCase{"ChineseBig5", srt_of(CHINESE_TRADITIONAL), "Big5", "Big5"},
+        // Read as windows-1252 these misplace letters ("mŸssen", "c‚l‚bre"): the page the
+        // detector cannot name is found among its look-alikes.
+        LegacyCase{"GermanMacRoman", srt_of(GERMAN), "macintosh", "macintosh"},
+        LegacyCase{"FrenchDos850", srt_of(FRENCH_DOS), "IBM850", "IBM850"},
+        // 7-bit text with escape sequences is valid UTF-8 and must not pass as such.
+        LegacyCase{"JapaneseIso2022", srt_of(JAPANESE), "ISO-2022-JP", "ISO-2022-JP"},
+        LegacyCase{"KoreanIso2022", srt_of(KOREAN), "ISO-2022-KR", "ISO-2022-KR"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextDecoding, ByteOrderMarksDecideUtf16AndUtf32AndAreDropped) {
@@ -124,8 +137,8 @@ class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusals, SayWhatTheFileIsAndWhatToDoNamingItOnce) {
   try {
-    decode_text(GetParam().bytes, "auto", "movie.srt");
-    FAIL() << "decoded";
+    const DecodedText decoded = decode_text(GetParam().bytes, "auto", "movie.srt");
+    FAIL() << "decoded as " << decoded.encoding.name << ": " << decoded.text;
   } catch (const DecodingError& e) {
     const std::string message = e.what();
     EXPECT_EQ(message.rfind("'movie.srt' ", 0), 0u) << message;
@@ -140,6 +153,12 @@ std::string damaged_utf8() {
   return bytes;
 }
 
+// ISO-8859-16 Romanian with its „quotes” (made with Python's iso8859_16 codec; ICU as Debian
+// ships it has no such converter).
+const std::string ROMANIAN_ISO_8859_16 =
+    "1\n00:00:01,000 --> 00:00:02,000\n\xA5" "Bun\xE3 ziua\xB5, a spus el, \xEEn \xFE" "ar\xE3.\n\n"
+    "2\n00:00:03,000 --> 00:00:04,000\n\xA5\xAAtiu c\xE3 \xFE" "ine la ea\xB5.\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
     ::testing::Values(
@@ -148,6 +167,16 @@ INSTANTIATE_TEST_SUITE_P(
                     damaged_utf8(),
                     {"is not valid UTF-8 text (invalid byte at offset 40)", "damaged",
                      "save it again as UTF-8"}},
+        // One stray byte beside one good accent: still damaged UTF-8, not windows-1252.
+        RefusalCase{"OneStrayByteBesideOneAccent",
+                    "1\n00:00:01,000 --> 00:00:02,000\ncaf\xC3\xA9 here\xFF\n",
+                    {"invalid byte at offset 42", "damaged"}},
+        // ISO-8859-2 and every look-alike misplace letters here ("ĽBună"): refused, not garbled.
+        RefusalCase{"RomanianIso8859_16", ROMANIAN_ISO_8859_16, {"--encoding NAME"}},
+        RefusalCase{"Iso2022Damaged",
+                    "1\n00:00:01,000 --> 00:00:02,000\n\x1B$B\x7F\x7F\x1B(B\n",
+                    {"holds the escape sequences of ISO-2022-JP text but is damaged",
+                     "--encoding NAME"}},
         RefusalCase{"Utf16WithoutMark",
                     encode_as(srt_of(CHINESE), "UTF-16LE"),
                     {"is UTF-16LE text without a byte-order mark", "--encoding UTF-16LE"}},
