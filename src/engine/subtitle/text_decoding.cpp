@@ -184,17 +184,31 @@ bool is_cased_letter(UChar32 c) {
   return is_letter(c) && u_hasBinaryProperty(c, UCHAR_CASED);
 }
 
+// Han, kana and Hangul are written together; every other script stands alone.
+UScriptCode script_group(UChar32 c) {
+  UErrorCode err = U_ZERO_ERROR;
+  const UScriptCode script = uscript_getScript(c, &err);
+  if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA || script == USCRIPT_HANGUL ||
+      script == USCRIPT_BOPOMOFO)
+    return USCRIPT_HAN;
+  return script;
+}
+
 // How many characters of a decoded text stand where a wrong code page puts them and no language
 // does: a capital or a symbol inside a lower-case word, a capital before a word that starts with
 // a capital, a currency sign or a spacing accent against a letter, or one of the rare letters
-// ƒ, ª, º, µ after a letter. Only characters outside ASCII are judged; scripts without case
-// (Han, Arabic, Hebrew) are left alone.
+// ƒ, ª, º, µ after a letter, or a Latin word without an ASCII letter. Only characters outside
+// ASCII are judged; scripts without case (Han, Arabic, Hebrew) are left alone.
 std::size_t count_misplaced(std::string_view utf8) {
   const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
   const auto length = static_cast<int64_t>(utf8.size());
   std::size_t misplaced = 0;
   // The character judged is w[1], with one character before it and two after it.
   std::array<UChar32, 4> w = {' ', ' ', ' ', ' '};
+  // The word that ends before w[1]: Latin words of two or more letters outside ASCII alone
+  // ("Ïðèâåò") are what Cyrillic or Greek text becomes in a Latin page.
+  std::size_t word_letters = 0;
+  bool word_beyond_ascii = true;
   int64_t i = 0;
   for (int pads = 0; pads < 2;) {
     UChar32 n = ' ';
@@ -206,6 +220,14 @@ std::size_t count_misplaced(std::string_view utf8) {
     }
     w = {w[1], w[2], w[3], n};
     const UChar32 c = w[1];
+    if (is_letter(c)) {
+      ++word_letters;
+      word_beyond_ascii = word_beyond_ascii && c >= 0x80 && script_group(c) == USCRIPT_LATIN;
+    } else {
+      if (word_letters >= 2 && word_beyond_ascii) ++misplaced;
+      word_letters = 0;
+      word_beyond_ascii = true;
+    }
     if (c < 0x80) continue;
     const int8_t type = u_charType(c);
     const bool capital = type == U_UPPERCASE_LETTER || type == U_TITLECASE_LETTER;
@@ -329,13 +351,17 @@ std::vector<std::string> look_alikes(const std::string& detected) {
   static const std::array<std::string_view, 8> latin = {
       "windows-1252", "windows-1250", "windows-1254", "ISO-8859-1",
       "ISO-8859-2",   "ISO-8859-9",   "windows-1257", "ISO-8859-15"};
-  static const std::array<std::string_view, 3> cyrillic = {"windows-1251", "KOI8-R",
-                                                           "ISO-8859-5"};
+  static const std::array<std::string_view, 3> cyrillic = {"windows-1251", "KOI8-R", "ISO-8859-5"};
   if (std::find(latin.begin(), latin.end(), detected) != latin.end())
     return {"macintosh", "IBM850", "ISO-8859-16"};
   if (std::find(cyrillic.begin(), cyrillic.end(), detected) != cyrillic.end())
     return {"IBM866", "x-mac-cyrillic"};
   return {};
+}
+
+bool is_single_byte(const std::string& encoding) {
+  const Converter c = open_converter(encoding);
+  return c && ucnv_getMaxCharSize(c.get()) == 1;
 }
 
 // Code pages a refusal may name, besides the detector's guesses.
@@ -344,16 +370,6 @@ constexpr std::array<const char*, 19> COMMON_PAGES = {
     "windows-1255", "windows-1256", "windows-1257", "windows-1258", "KOI8-R",
     "IBM866",       "macintosh",    "IBM850",       "ISO-8859-16",  "GB18030",
     "Big5",         "Shift_JIS",    "EUC-KR",       "EUC-JP"};
-
-// Han, kana and Hangul are written together; every other script stands alone.
-UScriptCode script_group(UChar32 c) {
-  UErrorCode err = U_ZERO_ERROR;
-  const UScriptCode script = uscript_getScript(c, &err);
-  if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA || script == USCRIPT_HANGUL ||
-      script == USCRIPT_BOPOMOFO)
-    return USCRIPT_HAN;
-  return script;
-}
 
 // The text's non-ASCII letters are all of one script, and there is at least one.
 bool letters_of_one_script(std::string_view utf8) {
@@ -423,16 +439,20 @@ DecodedText detect_and_decode(const std::string& bytes, const std::string& name)
     for (const auto& alike : look_alikes(c))
       if (decodes(alike)) return {std::move(text), {alike, EncodingSource::detected}};
 
-  std::vector<std::string> pool;
+  std::vector<std::string> guesses;
   for (const std::vector<Candidate>* list : std::array{&evidence, &std::as_const(with_context)})
     for (const auto& c : *list)
-      if (c.confidence > 0) pool.push_back(c.name);
-  const std::vector<std::string> guesses(pool);
+      if (c.confidence > 0) guesses.push_back(c.name);
+  // A few letters of a single-byte page also decode as a few CJK characters: name the
+  // single-byte pages first.
+  std::vector<std::string> pool(guesses);
   pool.insert(pool.end(), COMMON_PAGES.begin(), COMMON_PAGES.end());
+  std::stable_partition(pool.begin(), pool.end(), is_single_byte);
   std::vector<std::string> likely = plausible_encodings(samples.marked, pool);
   if (likely.empty())
     for (const auto& g : guesses)
-      if (likely.size() < LIKELY_NAMED && std::find(likely.begin(), likely.end(), g) == likely.end())
+      if (likely.size() < LIKELY_NAMED &&
+          std::find(likely.begin(), likely.end(), g) == likely.end())
         likely.push_back(g);
   std::string guess;
   for (std::size_t i = 0; i < likely.size(); ++i)
@@ -471,7 +491,8 @@ DecodedText decode_iso_2022(const std::string& bytes, const std::string& variant
   if (bad)
     throw DecodingError(quoted(name) + " holds the escape sequences of " + variant +
                         " text but is damaged at byte " + std::to_string(*bad) + ". Either " +
-                        HOW_TO_RESAVE + ", or give its encoding to kotrel-srt-translate "
+                        HOW_TO_RESAVE +
+                        ", or give its encoding to kotrel-srt-translate "
                         "--encoding NAME.");
   return {std::move(text), {variant, EncodingSource::detected}};
 }

@@ -125,6 +125,10 @@ TEST(TextDecoding, ValidUtf8IsReturnedAsItIsWithItsByteOrderMark) {
   const DecodedText decoded = decode_text(bytes, "auto", "in.srt");
   EXPECT_EQ(decoded.text, bytes);
   EXPECT_TRUE(decoded.encoding.is_utf8());
+  // An escape that designates no ISO-2022 character set (a terminal colour) is no reason to
+  // doubt 7-bit text.
+  const std::string coloured = srt_of({"\x1B[31mred\x1B[0m"});
+  EXPECT_TRUE(decode_text(coloured, "auto", "in.srt").encoding.is_utf8());
 }
 
 struct RefusalCase {
@@ -156,8 +160,11 @@ std::string damaged_utf8() {
 // ISO-8859-16 Romanian with its „quotes” (made with Python's iso8859_16 codec; ICU as Debian
 // ships it has no such converter).
 const std::string ROMANIAN_ISO_8859_16 =
-    "1\n00:00:01,000 --> 00:00:02,000\n\xA5" "Bun\xE3 ziua\xB5, a spus el, \xEEn \xFE" "ar\xE3.\n\n"
-    "2\n00:00:03,000 --> 00:00:04,000\n\xA5\xAAtiu c\xE3 \xFE" "ine la ea\xB5.\n";
+    "1\n00:00:01,000 --> 00:00:02,000\n\xA5"
+    "Bun\xE3 ziua\xB5, a spus el, \xEEn \xFE"
+    "ar\xE3.\n\n"
+    "2\n00:00:03,000 --> 00:00:04,000\n\xA5\xAAtiu c\xE3 \xFE"
+    "ine la ea\xB5.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
@@ -171,12 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OneStrayByteBesideOneAccent",
                     "1\n00:00:01,000 --> 00:00:02,000\ncaf\xC3\xA9 here\xFF\n",
                     {"invalid byte at offset 42", "damaged"}},
+        // Too short for the detector: the hint names the page that gives Cyrillic letters.
+        RefusalCase{"ShortCyrillic",
+                    encode_as(srt_of({"Да."}), "windows-1251"),
+                    {"(perhaps windows-1251", "--encoding NAME"}},
         // ISO-8859-2 and every look-alike misplace letters here ("ĽBună"): refused, not garbled.
         RefusalCase{"RomanianIso8859_16", ROMANIAN_ISO_8859_16, {"--encoding NAME"}},
-        RefusalCase{"Iso2022Damaged",
-                    "1\n00:00:01,000 --> 00:00:02,000\n\x1B$B\x7F\x7F\x1B(B\n",
-                    {"holds the escape sequences of ISO-2022-JP text but is damaged",
-                     "--encoding NAME"}},
+        RefusalCase{
+            "Iso2022Damaged",
+            "1\n00:00:01,000 --> 00:00:02,000\n\x1B$B\x7F\x7F\x1B(B\n",
+            {"holds the escape sequences of ISO-2022-JP text but is damaged", "--encoding NAME"}},
         RefusalCase{"Utf16WithoutMark",
                     encode_as(srt_of(CHINESE), "UTF-16LE"),
                     {"is UTF-16LE text without a byte-order mark", "--encoding UTF-16LE"}},
