@@ -70,12 +70,44 @@ std::string converter_name(const std::string& name) {
   return U_SUCCESS(err) && n ? n : "";
 }
 
+// ISO-8859-16 (Romanian) from 0xA0 on; below that it is ISO-8859-1. Hand-written because the
+// ICU data Debian ships has no converter for it.
+constexpr std::array<char16_t, 96> LATIN_10 = {
+    0x00A0, 0x0104, 0x0105, 0x0141, 0x20AC, 0x201E, 0x0160, 0x00A7, 0x0161, 0x00A9, 0x0218, 0x00AB,
+    0x0179, 0x00AD, 0x017A, 0x017B, 0x00B0, 0x00B1, 0x010C, 0x0142, 0x017D, 0x201D, 0x00B6, 0x00B7,
+    0x017E, 0x010D, 0x0219, 0x00BB, 0x0152, 0x0153, 0x0178, 0x017C, 0x00C0, 0x00C1, 0x00C2, 0x0102,
+    0x00C4, 0x0106, 0x00C6, 0x00C7, 0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
+    0x0110, 0x0143, 0x00D2, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x015A, 0x0170, 0x00D9, 0x00DA, 0x00DB,
+    0x00DC, 0x0118, 0x021A, 0x00DF, 0x00E0, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x0107, 0x00E6, 0x00E7,
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF, 0x0111, 0x0144, 0x00F2, 0x00F3,
+    0x00F4, 0x0151, 0x00F6, 0x015B, 0x0171, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0119, 0x021B, 0x00FF};
+
+bool names_latin_10(std::string_view encoding) {
+  const std::string n = ascii_lower(encoding);
+  return n == "iso-8859-16" || n == "iso_8859-16" || n == "iso8859-16" || n == "latin10" ||
+         n == "l10";
+}
+
+std::string decode_latin_10(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    append_utf8(out, b < 0xA0 ? char32_t{b} : char32_t{LATIN_10[b - 0xA0]});
+  }
+  return out;
+}
+
 // Converts strictly to UTF-8: an illegal or unmapped sequence stops the conversion. Returns the
 // byte offset of the first such sequence, or nullopt when all of `bytes` converted.
 std::optional<std::size_t> convert_to_utf8(std::string_view bytes, const std::string& encoding,
                                            std::string& out) {
   out.clear();
   Converter from = open_converter(encoding);
+  if (!from && names_latin_10(encoding)) {
+    out = decode_latin_10(bytes);
+    return std::nullopt;
+  }
   Converter to = open_converter("UTF-8");
   if (!from || !to) return 0;
   UErrorCode err = U_ZERO_ERROR;
@@ -180,6 +212,13 @@ bool is_letter(UChar32 c) {
   return U_GET_GC_MASK(c) & U_GC_L_MASK;
 }
 
+// Irish puts h, n or t before a capital vowel at a word's head: "go hÉireann", "i nÉirinn".
+bool is_irish_prefix(UChar32 before, UChar32 prefix, UChar32 vowel) {
+  constexpr std::u32string_view vowels = U"\u00C1\u00C9\u00CD\u00D3\u00DA";
+  return !is_letter(before) && (prefix == 'h' || prefix == 'n' || prefix == 't') &&
+         vowels.find(static_cast<char32_t>(vowel)) != std::u32string_view::npos;
+}
+
 bool is_cased_letter(UChar32 c) {
   return is_letter(c) && u_hasBinaryProperty(c, UCHAR_CASED);
 }
@@ -203,8 +242,8 @@ std::size_t count_misplaced(std::string_view utf8) {
   const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
   const auto length = static_cast<int64_t>(utf8.size());
   std::size_t misplaced = 0;
-  // The character judged is w[1], with one character before it and two after it.
-  std::array<UChar32, 4> w = {' ', ' ', ' ', ' '};
+  // The character judged is w[2], with two characters before it and two after it.
+  std::array<UChar32, 5> w = {' ', ' ', ' ', ' ', ' '};
   // The word that ends before w[1]: Latin words of two or more letters outside ASCII alone
   // ("Ïðèâåò") are what Cyrillic or Greek text becomes in a Latin page.
   std::size_t word_letters = 0;
@@ -218,8 +257,8 @@ std::size_t count_misplaced(std::string_view utf8) {
     } else {
       ++pads;
     }
-    w = {w[1], w[2], w[3], n};
-    const UChar32 c = w[1];
+    w = {w[1], w[2], w[3], w[4], n};
+    const UChar32 c = w[2];
     if (is_letter(c)) {
       ++word_letters;
       word_beyond_ascii = word_beyond_ascii && c >= 0x80 && script_group(c) == USCRIPT_LATIN;
@@ -233,15 +272,15 @@ std::size_t count_misplaced(std::string_view utf8) {
     const bool capital = type == U_UPPERCASE_LETTER || type == U_TITLECASE_LETTER;
     const bool rare_letter = c == 0x0192 || c == 0x00AA || c == 0x00BA || c == 0x00B5;
     const bool currency_or_accent = type == U_CURRENCY_SYMBOL || type == U_MODIFIER_SYMBOL;
-    if (capital && u_islower(w[0])) {
+    if (capital && u_islower(w[1]) && !is_irish_prefix(w[0], w[1], c)) {
       ++misplaced;  // "mŸssen"
-    } else if (capital && !is_letter(w[0]) && u_isupper(w[2]) && u_islower(w[3])) {
+    } else if (capital && !is_letter(w[1]) && u_isupper(w[3]) && u_islower(w[4])) {
       ++misplaced;  // "ĽBună"
-    } else if (rare_letter && is_letter(w[0])) {
+    } else if (rare_letter && is_letter(w[1])) {
       ++misplaced;  // "Straºe", "ziuaµ"
-    } else if (currency_or_accent && (is_cased_letter(w[0]) || is_cased_letter(w[2]))) {
+    } else if (currency_or_accent && (is_cased_letter(w[1]) || is_cased_letter(w[3]))) {
       ++misplaced;  // "¥Bună", "f¨r"
-    } else if (is_cased_letter(w[0]) && is_cased_letter(w[2]) && !belongs_inside_words(c)) {
+    } else if (is_cased_letter(w[1]) && is_cased_letter(w[3]) && !belongs_inside_words(c)) {
       const auto mask = U_GET_GC_MASK(c);
       if (mask & (U_GC_S_MASK | U_GC_PO_MASK | U_GC_PS_MASK | U_GC_PE_MASK | U_GC_PI_MASK |
                   U_GC_PF_MASK | U_GC_LM_MASK | U_GC_NO_MASK))
@@ -361,7 +400,7 @@ std::vector<std::string> look_alikes(const std::string& detected) {
 
 bool is_single_byte(const std::string& encoding) {
   const Converter c = open_converter(encoding);
-  return c && ucnv_getMaxCharSize(c.get()) == 1;
+  return c ? ucnv_getMaxCharSize(c.get()) == 1 : names_latin_10(encoding);
 }
 
 // Code pages a refusal may name, besides the detector's guesses.
@@ -520,7 +559,7 @@ DecodedText decode_requested(std::string bytes, const std::string& encoding,
 bool is_known_encoding(std::string_view name) {
   if (is_auto(name)) return true;
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
-  return open_converter(std::string(name)) != nullptr;
+  return open_converter(std::string(name)) != nullptr || names_latin_10(name);
 }
 
 std::optional<std::string> looks_like_utf16_without_mark(std::string_view bytes) {

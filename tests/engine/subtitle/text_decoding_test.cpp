@@ -44,6 +44,8 @@ const std::vector<std::string> GERMAN = {"Wir müssen jetzt gehen, die Straße i
                                          "Ärger über die Größe, schön und süß."};
 const std::vector<std::string> FRENCH_DOS = {"Il était une fois, à la fenêtre, un garçon.",
                                              "Nous étions déjà là, près de l'hôtel."};
+const std::vector<std::string> SPANISH = {"¿Qué tal? ¡Muy bien!", "El niño comió piñas en Málaga.",
+                                          "Señor, ¿dónde está el baño?"};
 const std::vector<std::string> JAPANESE = {"こんにちは、元気ですか。", "今日はいい天気ですね。"};
 const std::vector<std::string> KOREAN = {"안녕하세요, 잘 지내세요?", "오늘 날씨가 좋네요."};
 const std::vector<std::string> VIETNAMESE = {"Xin chào, tôi là người Việt Nam.",
@@ -85,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         LegacyCase{"CzechIso8859_2", srt_of(CZECH), "ISO-8859-2", "ISO-8859-2"},
         // ISO-8859-1 is read as its superset windows-1252, as browsers do.
         LegacyCase{"FrenchWindows1252", srt_of(FRENCH), "windows-1252", "windows-1252"},
+        // Inverted marks and accents stand where the language puts them: trusted.
+        LegacyCase{"SpanishWindows1252", srt_of(SPANISH), "windows-1252", "windows-1252"},
         LegacyCase{"EnglishWithThreeCurlyQuotes", srt_of(ENGLISH_FEW), "windows-1252",
                    "windows-1252"},
         LegacyCase{"HebrewIso8859_8", srt_of(HEBREW), "ISO-8859-8", "ISO-8859-8-I"},
@@ -182,8 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ShortCyrillic",
                     encode_as(srt_of({"Да."}), "windows-1251"),
                     {"(perhaps windows-1251", "--encoding NAME"}},
-        // ISO-8859-2 and every look-alike misplace letters here ("ĽBună"): refused, not garbled.
-        RefusalCase{"RomanianIso8859_16", ROMANIAN_ISO_8859_16, {"--encoding NAME"}},
         RefusalCase{
             "Iso2022Damaged",
             "1\n00:00:01,000 --> 00:00:02,000\n\x1B$B\x7F\x7F\x1B(B\n",
@@ -211,6 +213,17 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xD8\xFF\xE0", 20),
                     {"could not be recognised with confidence"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextDecoding, RomanianIso8859_16IsNotTakenForIso8859_2) {
+  // Read as ISO-8859-2 its quotes become letters ("ĽBună"); ISO-8859-16 is tried next.
+  const std::string romanian =
+      "1\n00:00:01,000 --> 00:00:02,000\n„Bună ziua”, a spus el, în țară.\n\n"
+      "2\n00:00:03,000 --> 00:00:04,000\n„Știu că ține la ea”.\n";
+  const DecodedText decoded = decode_text(ROMANIAN_ISO_8859_16, "auto", "in.srt");
+  EXPECT_EQ(decoded.encoding.name, "ISO-8859-16");
+  EXPECT_EQ(decoded.text, romanian);
+  EXPECT_EQ(decode_text(ROMANIAN_ISO_8859_16, "latin10", "in.srt").text, romanian);
+}
 
 TEST(TextDecoding, ANamedEncodingIsUsedAsIt) {
   const std::string text = srt_of(RUSSIAN);
@@ -241,7 +254,7 @@ TEST(TextDecoding, ANamedEncodingIsUsedAsIt) {
 
 TEST(TextDecoding, KnownEncodingNames) {
   for (const char* name : {"auto", "AUTO", "utf-8", "UTF8", "cp1251", "windows-1258", "GB18030",
-                           "big5", "UTF-16LE", "latin1"})
+                           "big5", "UTF-16LE", "latin1", "ISO-8859-16"})
     EXPECT_TRUE(is_known_encoding(name)) << name;
   for (const char* name : {"", "klingon", "utf-9", "windows-9999"})
     EXPECT_FALSE(is_known_encoding(name)) << name;
