@@ -30,6 +30,7 @@ constexpr std::size_t MIN_CONTEXT = 256;
 constexpr std::size_t LIKELY_NAMED = 3;
 
 const std::string HOW_TO_RESAVE = "save it again as UTF-8 with a text editor";
+const std::string GIVE_ENCODING = "give its encoding to kotrel-srt-translate --encoding NAME";
 
 std::string quoted(const std::string& name) {
   return "'" + name + "'";
@@ -244,7 +245,7 @@ std::size_t count_misplaced(std::string_view utf8) {
   std::size_t misplaced = 0;
   // The character judged is w[2], with two characters before it and two after it.
   std::array<UChar32, 5> w = {' ', ' ', ' ', ' ', ' '};
-  // The word that ends before w[1]: Latin words of two or more letters outside ASCII alone
+  // The word w[2] belongs to or ends: Latin words of two or more letters outside ASCII alone
   // ("Ïðèâåò") are what Cyrillic or Greek text becomes in a Latin page.
   std::size_t word_letters = 0;
   bool word_beyond_ascii = true;
@@ -500,8 +501,7 @@ DecodedText detect_and_decode(const std::string& bytes, const std::string& name)
   throw DecodingError(quoted(name) +
                       " is not valid UTF-8 text, and its encoding could not be recognised with "
                       "confidence" +
-                      guess + ". Either " + HOW_TO_RESAVE +
-                      ", or give its encoding to kotrel-srt-translate --encoding NAME.");
+                      guess + ". Either " + HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".");
 }
 
 // The ISO-2022 family announces its character sets with escape sequences in 7-bit text (which
@@ -530,9 +530,7 @@ DecodedText decode_iso_2022(const std::string& bytes, const std::string& variant
   if (bad)
     throw DecodingError(quoted(name) + " holds the escape sequences of " + variant +
                         " text but is damaged at byte " + std::to_string(*bad) + ". Either " +
-                        HOW_TO_RESAVE +
-                        ", or give its encoding to kotrel-srt-translate "
-                        "--encoding NAME.");
+                        HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".");
   return {std::move(text), {variant, EncodingSource::detected}};
 }
 
