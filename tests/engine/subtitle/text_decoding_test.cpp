@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         LegacyCase{"FrenchDos850", srt_of(FRENCH_DOS), "IBM850", "IBM850"},
         // 7-bit text with escape sequences is valid UTF-8 and must not pass as such.
         LegacyCase{"JapaneseIso2022", srt_of(JAPANESE), "ISO-2022-JP", "ISO-2022-JP"},
-        LegacyCase{"KoreanIso2022", srt_of(KOREAN), "ISO-2022-KR", "ISO-2022-KR"}),
+        LegacyCase{"KoreanIso2022", srt_of(KOREAN), "ISO-2022-KR", "ISO-2022-KR"},
+        LegacyCase{"ChineseIso2022", srt_of(CHINESE), "ISO-2022-CN", "ISO-2022-CN"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextDecoding, ByteOrderMarksDecideUtf16AndUtf32AndAreDropped) {
