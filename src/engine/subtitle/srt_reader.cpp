@@ -62,11 +62,10 @@ struct Timestamp {
 
 // [hours:]minutes:seconds[,milliseconds] with a comma or a dot, one to three digits each, blanks
 // allowed after a colon.
-std::optional<Timestamp> take_timestamp(std::string_view s, std::size_t& pos) {
-  Timestamp t;
+bool take_timestamp(std::string_view s, std::size_t& pos, Timestamp& t) {
   for (;;) {
     const std::size_t from = pos;
-    if (take_digits(s, pos, 3) == 0) return std::nullopt;
+    if (take_digits(s, pos, 3) == 0) return false;
     t.groups[t.count++] = s.substr(from, pos - from);
     if (t.count < 3 && pos < s.size() && s[pos] == ':') {
       ++pos;
@@ -77,13 +76,13 @@ std::optional<Timestamp> take_timestamp(std::string_view s, std::size_t& pos) {
     }
     break;
   }
-  if (t.count < 2) return std::nullopt;
+  if (t.count < 2) return false;
   if (pos < s.size() && (s[pos] == ',' || s[pos] == '.')) {
     const std::size_t from = ++pos;
-    if (take_digits(s, pos, 3) == 0) return std::nullopt;
+    if (take_digits(s, pos, 3) == 0) return false;
     t.millis = s.substr(from, pos - from);
   }
-  return t;
+  return true;
 }
 
 // "-->", and the forms older releases and web page translators leave: "->", "- >", "-- >".
@@ -106,28 +105,24 @@ struct Timing {
   Timestamp start, end;
   bool standard_arrow = true;
   std::size_t rest = 0;  // where what follows the second time (position coordinates) begins
+  // A bent arrow or blanks after a colon: players do not read the line as it stands.
+  bool bent() const noexcept { return !standard_arrow || start.spaced || end.spaced; }
 };
 
 // `line` without the file's byte-order mark.
-std::optional<Timing> parse_timing(std::string_view line) {
-  Timing t;
+bool parse_timing(std::string_view line, Timing& t) {
   std::size_t pos = 0;
   skip_blanks(line, pos);
-  auto start = take_timestamp(line, pos);
-  if (!start) return std::nullopt;
+  if (!take_timestamp(line, pos, t.start)) return false;
   skip_blanks(line, pos);
   const auto arrow = take_arrow(line, pos);
-  if (!arrow) return std::nullopt;
-  skip_blanks(line, pos);
-  auto end = take_timestamp(line, pos);
-  if (!end) return std::nullopt;
-  // Anything after the second time (position coordinates) must be set apart by a blank.
-  if (pos != line.size() && !is_blank(line[pos])) return std::nullopt;
-  t.start = *start;
-  t.end = *end;
+  if (!arrow) return false;
   t.standard_arrow = *arrow;
+  skip_blanks(line, pos);
+  if (!take_timestamp(line, pos, t.end)) return false;
   t.rest = pos;
-  return t;
+  // Anything after the second time (position coordinates) must be set apart by a blank.
+  return pos == line.size() || is_blank(line[pos]);
 }
 
 std::string_view without_mark(std::string_view line) {
@@ -154,16 +149,29 @@ enum class LineKind : std::uint8_t {
   complete_timing,  // with hours, minutes, seconds and milliseconds on both sides
 };
 
-LineKind line_kind(std::string_view line) {
-  const auto t = parse_timing(without_mark(line));
-  if (!t) return LineKind::other;
-  return t->start.complete() && t->end.complete() ? LineKind::complete_timing : LineKind::timing;
+struct LineInfo {
+  LineKind kind = LineKind::other;
+  bool bent = false;  // a timing line to be written in the standard form
+};
+
+LineInfo line_info(std::string_view line) {
+  line = without_mark(line);
+  // Text and number lines are most lines: they are told apart before any parsing.
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] < '0' || line[first] > '9' ||
+      line.find('>', first) == std::string_view::npos)
+    return {};
+  Timing t;
+  if (!parse_timing(line, t)) return {};
+  const bool complete = t.start.complete() && t.end.complete();
+  return {complete ? LineKind::complete_timing : LineKind::timing, t.bent()};
 }
 
 // The lines of one block, and what each of them is (each line is looked at once).
 struct BlockLines {
   std::vector<std::string_view> text;
-  std::vector<LineKind> kind;
+  std::vector<LineInfo> info;
+  LineKind kind(std::size_t i) const { return info[i].kind; }
 };
 
 void append_padded(std::string& out, std::string_view digits, std::size_t width) {
@@ -181,26 +189,26 @@ void append_standard(std::string& out, const Timestamp& t) {
 }
 
 // A timing line with a bent arrow or blanks after its colons, in the form players read
-// ("00:00:49,412 --> 00:00:52,404"); nullopt for one that is fine as it stands.
-std::optional<std::string> mended_timing(std::string_view line) {
+// ("00:00:49,412 --> 00:00:52,404").
+std::string mended_timing(std::string_view line) {
   const bool marked = line.starts_with(BYTE_ORDER_MARK);
   const std::string_view bare = without_mark(line);
-  const auto t = parse_timing(bare);
-  if (!t || (t->standard_arrow && !t->start.spaced && !t->end.spaced)) return std::nullopt;
+  Timing t;
+  parse_timing(bare, t);
   std::string out(marked ? BYTE_ORDER_MARK : "");
-  append_standard(out, t->start);
+  append_standard(out, t.start);
   out += " --> ";
-  append_standard(out, t->end);
-  out += bare.substr(t->rest);
+  append_standard(out, t.end);
+  out += bare.substr(t.rest);
   return out;
 }
 
-void add_cue(SubtitleBuilder& builder, std::string_view number, std::string_view timing,
-             std::string_view body) {
-  if (auto mended = mended_timing(timing))
-    builder.add_cue_with_timing(number, std::move(*mended), body);
+void add_cue(SubtitleBuilder& builder, std::string_view number, const BlockLines& lines,
+             std::size_t timing, std::string_view body) {
+  if (lines.info[timing].bent)
+    builder.add_cue_with_timing(number, mended_timing(lines.text[timing]), body);
   else
-    builder.add(number, timing, body, BlockShape::cue);
+    builder.add(number, lines.text[timing], body, BlockShape::cue);
 }
 
 // One cue's worth of lines: a complete timing line first is a cue without a number; two or more
@@ -208,17 +216,16 @@ void add_cue(SubtitleBuilder& builder, std::string_view number, std::string_view
 // a bare cue number at their head.
 BlockShape add_piece(SubtitleBuilder& builder, const BlockLines& lines, std::size_t first,
                      std::size_t last) {
-  if (lines.kind[first] == LineKind::complete_timing) {
-    add_cue(builder, {}, lines.text[first], line_span(lines.text, first + 1, last));
+  if (lines.kind(first) == LineKind::complete_timing) {
+    add_cue(builder, {}, lines, first, line_span(lines.text, first + 1, last));
     return BlockShape::cue;
   }
   if (last - first == 1) {
     builder.add({}, {}, lines.text[first], BlockShape::text_only);
     return BlockShape::text_only;
   }
-  if (lines.kind[first + 1] != LineKind::other) {
-    add_cue(builder, lines.text[first], lines.text[first + 1],
-            line_span(lines.text, first + 2, last));
+  if (lines.kind(first + 1) != LineKind::other) {
+    add_cue(builder, lines.text[first], lines, first + 1, line_span(lines.text, first + 2, last));
     return BlockShape::cue;
   }
   if (is_cue_number_line(lines.text[first]))
@@ -237,18 +244,18 @@ BlockShape add_piece(SubtitleBuilder& builder, const BlockLines& lines, std::siz
 bool add_block(SubtitleBuilder& builder, std::string_view block, BlockLines& lines) {
   const std::string_view trimmed = trimmed_view(block);
   lines.text.clear();
-  lines.kind.clear();
+  lines.info.clear();
   for (std::size_t pos = 0;;) {
     const std::size_t nl = trimmed.find('\n', pos);
     const std::string_view line =
         trimmed.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     lines.text.push_back(line);
-    lines.kind.push_back(line_kind(line));
+    lines.info.push_back(line_info(line));
     if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
   const std::size_t count = lines.text.size();
-  if (count == 1 && lines.kind[0] != LineKind::complete_timing) {
+  if (count == 1 && lines.kind(0) != LineKind::complete_timing) {
     builder.add({}, {}, block, BlockShape::text_only);
     return false;
   }
@@ -256,12 +263,12 @@ bool add_block(SubtitleBuilder& builder, std::string_view block, BlockLines& lin
   bool timed = false;
   std::size_t start = 0;
   // Where the text lines of the cue that begins at `start` begin.
-  std::size_t text_from = lines.kind[0] == LineKind::complete_timing ? 1 : 2;
+  std::size_t text_from = lines.kind(0) == LineKind::complete_timing ? 1 : 2;
   for (std::size_t i = 1; i < count; ++i) {
     const bool numbered_cue =
-        i + 1 < count && lines.kind[i + 1] != LineKind::other && is_cue_number_line(lines.text[i]);
+        i + 1 < count && lines.kind(i + 1) != LineKind::other && is_cue_number_line(lines.text[i]);
     const bool unnumbered_cue =
-        i >= start + text_from && lines.kind[i] == LineKind::complete_timing;
+        i >= start + text_from && lines.kind(i) == LineKind::complete_timing;
     if (numbered_cue || unnumbered_cue) {
       timed = add_piece(builder, lines, start, i) == BlockShape::cue || timed;
       start = i;
@@ -337,7 +344,7 @@ std::string normalize_srt_text(std::string text) {
 }
 
 bool is_timing_line(std::string_view line) noexcept {
-  return line_kind(line) != LineKind::other;
+  return line_info(line).kind != LineKind::other;
 }
 
 bool is_cue_number_line(std::string_view line) noexcept {
