@@ -143,10 +143,12 @@ std::string_view line_span(const std::vector<std::string_view>& lines, std::size
   return {begin, static_cast<std::size_t>(end - begin)};
 }
 
+// Ordered: each kind of timing line is also every kind before it.
 enum class LineKind : std::uint8_t {
   other,
   timing,           // a timing line in any form the reader accepts
-  complete_timing,  // with hours, minutes, seconds and milliseconds on both sides
+  timing_millis,    // with milliseconds on both sides: a cue without a number may begin here
+  complete_timing,  // with hours too: it may cut a block among text lines
 };
 
 struct LineInfo {
@@ -163,8 +165,11 @@ LineInfo line_info(std::string_view line) {
     return {};
   Timing t;
   if (!parse_timing(line, t)) return {};
-  const bool complete = t.start.complete() && t.end.complete();
-  return {complete ? LineKind::complete_timing : LineKind::timing, t.bent()};
+  LineKind kind = LineKind::timing;
+  if (!t.start.millis.empty() && !t.end.millis.empty())
+    kind = t.start.complete() && t.end.complete() ? LineKind::complete_timing
+                                                  : LineKind::timing_millis;
+  return {kind, t.bent()};
 }
 
 // The lines of one block, and what each of them is (each line is looked at once).
@@ -211,12 +216,12 @@ void add_cue(SubtitleBuilder& builder, std::string_view number, const BlockLines
     builder.add(number, lines.text[timing], body, BlockShape::cue);
 }
 
-// One cue's worth of lines: a complete timing line first is a cue without a number; two or more
-// lines are a number line, a timing line and text. Lines without a timing line are text, except
-// a bare cue number at their head.
+// One cue's worth of lines: a timing line with milliseconds first is a cue without a number;
+// two or more lines are a number line, a timing line and text. Lines without a timing line are
+// text, except a bare cue number at their head.
 BlockShape add_piece(SubtitleBuilder& builder, const BlockLines& lines, std::size_t first,
                      std::size_t last) {
-  if (lines.kind(first) == LineKind::complete_timing) {
+  if (lines.kind(first) >= LineKind::timing_millis) {
     add_cue(builder, {}, lines, first, line_span(lines.text, first + 1, last));
     return BlockShape::cue;
   }
@@ -237,9 +242,9 @@ BlockShape add_piece(SubtitleBuilder& builder, const BlockLines& lines, std::siz
 }
 
 // Adds the cues of one block and tells whether any of them has a timing line. A single line that
-// is no complete timing line is text only, kept exactly as it was cut. Inside a block, a cue
-// number followed by a timing line, or a complete timing line among the text lines, starts a new
-// cue: a blank line was lost there, and without the cut its number and timing would be sent for
+// is no timing line with milliseconds is text only, kept exactly as it was cut. Inside a block, a
+// cue number followed by a timing line, or a complete timing line among the text lines, starts a
+// new cue: a blank line was lost there, and without the cut its number and timing would be sent for
 // translation. A shorter time range among the text lines ("9:00 --> 17:00") is text.
 bool add_block(SubtitleBuilder& builder, std::string_view block, BlockLines& lines) {
   const std::string_view trimmed = trimmed_view(block);
@@ -255,7 +260,7 @@ bool add_block(SubtitleBuilder& builder, std::string_view block, BlockLines& lin
     pos = nl + 1;
   }
   const std::size_t count = lines.text.size();
-  if (count == 1 && lines.kind(0) != LineKind::complete_timing) {
+  if (count == 1 && lines.kind(0) < LineKind::timing_millis) {
     builder.add({}, {}, block, BlockShape::text_only);
     return false;
   }
@@ -263,7 +268,7 @@ bool add_block(SubtitleBuilder& builder, std::string_view block, BlockLines& lin
   bool timed = false;
   std::size_t start = 0;
   // Where the text lines of the cue that begins at `start` begin.
-  std::size_t text_from = lines.kind(0) == LineKind::complete_timing ? 1 : 2;
+  std::size_t text_from = lines.kind(0) >= LineKind::timing_millis ? 1 : 2;
   for (std::size_t i = 1; i < count; ++i) {
     const bool numbered_cue =
         i + 1 < count && lines.kind(i + 1) != LineKind::other && is_cue_number_line(lines.text[i]);

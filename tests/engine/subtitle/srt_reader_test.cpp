@@ -128,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "1\n" + T1 + "\nOpen daily\n9:00 --> 17:00\n\n2\n" + T2 + "\nB",
                    {{"1", T1, "Open daily\n9:00 --> 17:00", BlockShape::cue},
                     {"2", T2, "B", BlockShape::cue}}},
+        // Without hours but with milliseconds, a timing line still begins a cue of its own.
+        RepairCase{"NumberlessCuesWithoutHours",
+                   "00:01,000 --> 00:02,000\nA\n\n00:03,000 --> 00:04,000\nB",
+                   {{"", "00:01,000 --> 00:02,000", "A", BlockShape::cue},
+                    {"", "00:03,000 --> 00:04,000", "B", BlockShape::cue}}},
         RepairCase{"TimeRangeAfterABlankLineIsText",
                    "1\n" + T1 + "\nOpen daily\n\n9:00 -> 17:00\nMon-Fri",
                    {{"1", T1, "Open daily", BlockShape::cue},
