@@ -7,6 +7,9 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
+
 namespace kotrel::memory {
 
 namespace fs = std::filesystem;
@@ -52,7 +55,7 @@ std::int64_t key_of(std::int64_t scope, std::string_view source) {
 }
 
 std::string quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
+  return "'" + platform::to_utf8(p) + "'";
 }
 
 // "YYYYMMDD-HHMMSS" in UTC.
@@ -96,19 +99,22 @@ std::string_view column_text(sqlite3_stmt* s, int index) {
 }  // namespace
 
 fs::path set_damaged_file_aside(const fs::path& file) {
-  const std::string base = file.string() + ".damaged-" + stamp(std::chrono::system_clock::now());
-  fs::path aside = base;
+  const std::string base =
+      platform::to_utf8(file) + ".damaged-" + stamp(std::chrono::system_clock::now());
+  fs::path aside = platform::to_fs_path(base);
   std::error_code ec;
-  for (int n = 2; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+  for (int n = 2; fs::exists(aside, ec); ++n)
+    aside = platform::to_fs_path(base + "-" + std::to_string(n));
   fs::rename(file, aside, ec);
   if (ec)
-    throw StoreError(StoreError::Kind::unusable, quoted(file) +
-                                                     " is damaged and could not be renamed (" +
-                                                     ec.message() + "); delete it to start anew");
+    throw StoreError(StoreError::Kind::unusable,
+                     quoted(file) + " is damaged and could not be renamed (" +
+                         platform::error_text(ec) + "); delete it to start anew");
   // The companions belong to the damaged file; a new file must not pick them up.
   for (const char* companion : {"-wal", "-shm"}) {
-    const fs::path from = file.string() + companion;
-    if (fs::exists(from, ec)) fs::rename(from, aside.string() + companion, ec);
+    const fs::path from = platform::to_fs_path(platform::to_utf8(file) + companion);
+    if (fs::exists(from, ec))
+      fs::rename(from, platform::to_fs_path(platform::to_utf8(aside) + companion), ec);
     if (ec) fs::remove(from, ec);
   }
   return aside;
@@ -131,8 +137,8 @@ struct TranslationStore::Impl {
     const fs::path folder = opt.file.parent_path();
     if (!folder.empty()) fs::create_directories(folder, ec);
     if (ec)
-      throw StoreError(StoreError::Kind::unusable,
-                       "cannot create the folder " + quoted(folder) + " (" + ec.message() + ")");
+      throw StoreError(StoreError::Kind::unusable, "cannot create the folder " + quoted(folder) +
+                                                       " (" + platform::error_text(ec) + ")");
     try {
       open();
     } catch (const StoreError& e) {
@@ -209,7 +215,7 @@ struct TranslationStore::Impl {
 
   void open() {
     const int rc = sqlite3_open_v2(
-        opt.file.string().c_str(), &db,
+        platform::to_utf8(opt.file).c_str(), &db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
         nullptr);
     if (rc != SQLITE_OK) fail(rc);
