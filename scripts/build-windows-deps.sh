@@ -49,7 +49,7 @@ done
 host=x86_64-w64-mingw32
 cc=$host-gcc-posix
 cxx=$host-g++-posix
-for tool in "$cc" "$cxx" "$host-windres" cmake ninja make tclsh dpkg-source; do
+for tool in "$cc" "$cxx" "$host-windres" cmake ninja make tclsh dpkg-source pkgdata; do
   command -v "$tool" >/dev/null || {
     echo "$tool is missing: run scripts/install-deps.sh --windows" >&2
     exit 1
@@ -144,20 +144,26 @@ build_curl() {
   cmake --install "$build"
 }
 
-# ICU: cross building needs a build for the build machine first (its tools make the data
-# library); only what that needs is built there.
+# ICU: cross building needs ICU's tools for the build machine (they package the data library
+# from the prebuilt data archive). Debian's icu-devtools of the same version serve, laid out as
+# the build folder ICU's cross build expects, which saves building ICU a second time.
 build_icu() {
-  local src host_build=$work/icu-host build=$work/icu
+  local src host_tools=$work/icu-host build=$work/icu
   src=$(fetch_source icu)
-  local options=(--disable-tests --disable-samples --disable-extras --disable-layoutex)
-  if [[ ! -e "$host_build/.built" ]]; then
-    rm -rf "$host_build" && mkdir -p "$host_build"
-    (cd "$host_build" && "$src/source/configure" "${options[@]}" && make -j "$jobs")
-    touch "$host_build/.built"
+  local devtools
+  devtools=$(dpkg-query -W -f='${Version}' icu-devtools 2>/dev/null || true)
+  if [[ "$devtools" != "${source_version[icu]}" ]]; then
+    echo "the ICU cross build needs icu-devtools ${source_version[icu]}, not '$devtools'" >&2
+    return 1
   fi
+  local options=(--disable-tests --disable-samples --disable-extras --disable-layoutex)
+  rm -rf "$host_tools" && mkdir -p "$host_tools/bin" "$host_tools/lib"
+  (cd "$host_tools" && "$src/source/configure" "${options[@]}" >/dev/null)
+  local tool
+  for tool in $(dpkg -L icu-devtools | grep -E '/s?bin/'); do ln -s "$tool" "$host_tools/bin/"; done
   rm -rf "$build" && mkdir -p "$build"
   (cd "$build" &&
-    CC=$cc CXX=$cxx "$src/source/configure" --host=$host --with-cross-build="$host_build" \
+    CC=$cc CXX=$cxx "$src/source/configure" --host=$host --with-cross-build="$host_tools" \
       --prefix="$partial" --enable-shared --disable-static "${options[@]}" --disable-tools \
       --with-data-packaging=library &&
     make -j "$jobs" && make install)
