@@ -22,3 +22,32 @@ install(RUNTIME_DEPENDENCY_SET kotrel_dlls
         DIRECTORIES ${KOTREL_WINDOWS_DEPS}/bin ${KOTREL_WINDOWS_DEPS}/lib
         PRE_INCLUDE_REGEXES "^(qt6|icu|libcurl|libsqlite3|libstdc\\+\\+|libgcc_s|libwinpthread)"
         PRE_EXCLUDE_REGEXES ".*")
+
+# The installer (cpack -G NSIS, makensis from Debian's nsis): both programs with the above, a
+# Start-menu entry for the window, an uninstaller, and the window offered in "Open With" for
+# .srt files. It installs silently with /S (and /D=<folder>).
+set(CPACK_GENERATOR NSIS)
+set(CPACK_PACKAGE_NAME "Kotrel SRT Translator")
+set(CPACK_PACKAGE_VENDOR "Kotrel")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME "kotrel-srt-translator-${PROJECT_VERSION}-win64")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Kotrel SRT Translator")
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "KotrelSRTTranslator")
+set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/icon/icon.ico)
+set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/icon/icon.ico)
+set(CPACK_NSIS_INSTALLED_ICON_NAME kotrel-srt-translator.exe)
+set(CPACK_NSIS_DISPLAY_NAME "Kotrel SRT Translator")
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set(CPACK_PACKAGE_EXECUTABLES kotrel-srt-translator "Kotrel SRT Translator")
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# "Open With": the program as an application that opens .srt files (not taking over the
+# default), removed again by the uninstaller.
+set(app_key "Software\\\\Classes\\\\Applications\\\\kotrel-srt-translator.exe")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
+  WriteRegStr SHCTX '${app_key}\\\\shell\\\\open\\\\command' '' '\\\"$INSTDIR\\\\kotrel-srt-translator.exe\\\" \\\"%1\\\"'
+  WriteRegStr SHCTX '${app_key}\\\\SupportedTypes' '.srt' ''
+  WriteRegStr SHCTX 'Software\\\\Classes\\\\.srt\\\\OpenWithList\\\\kotrel-srt-translator.exe' '' ''")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+  DeleteRegKey SHCTX '${app_key}'
+  DeleteRegKey SHCTX 'Software\\\\Classes\\\\.srt\\\\OpenWithList\\\\kotrel-srt-translator.exe'")
+include(CPack)

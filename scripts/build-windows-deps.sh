@@ -158,7 +158,8 @@ build_icu() {
   fi
   local options=(--disable-tests --disable-samples --disable-extras --disable-layoutex)
   rm -rf "$host_tools" && mkdir -p "$host_tools/bin" "$host_tools/lib"
-  (cd "$host_tools" && "$src/source/configure" "${options[@]}" >/dev/null)
+  (cd "$host_tools" && "$src/source/configure" "${options[@]}" >/dev/null &&
+    make config/icucross.mk config/icucross.inc)
   local tool
   for tool in $(dpkg -L icu-devtools | grep -E '/s?bin/'); do ln -s "$tool" "$host_tools/bin/"; done
   rm -rf "$build" && mkdir -p "$build"
