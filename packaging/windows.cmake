@@ -40,6 +40,10 @@ set(CPACK_NSIS_DISPLAY_NAME "Kotrel SRT Translator")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
 set(CPACK_PACKAGE_EXECUTABLES kotrel-srt-translator "Kotrel SRT Translator")
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# A 64-bit installer (Debian's nsis has the amd64 stubs): it runs where the programs do, and
+# installs into the 64-bit Program Files.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 # "Open With": the program as an application that opens .srt files (not taking over the
 # default), removed again by the uninstaller.
 set(app_key "Software\\\\Classes\\\\Applications\\\\kotrel-srt-translator.exe")
