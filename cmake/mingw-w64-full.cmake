@@ -22,8 +22,15 @@ set(QT_HOST_PATH /usr)
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 
 # The DLLs (the libraries', mingw's runtime) are found the way Windows finds them, on the search
-# path; Wine takes it from WINEPATH, with / as drive Z:.
-string(REPLACE "/" "\\\\" deps_bin "Z:${KOTREL_WINDOWS_DEPS}/bin")
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all WINEPATH=${deps_bin}
-        ${KOTREL_WINE64})
+# path, which Wine takes from WINEPATH (/ is drive Z:); ICU puts its DLLs in lib/, the others in
+# bin/. A script runs the programs, since the ";" between the two would not survive being passed
+# through ctest's test discovery as part of a command.
+string(REPLACE "/" "\\" deps_folder "Z:${KOTREL_WINDOWS_DEPS}")
+set(wine_run ${CMAKE_BINARY_DIR}/wine-run.sh)
+file(WRITE ${wine_run}
+     "#!/bin/sh\n"
+     "WINEPREFIX='${CMAKE_BINARY_DIR}/wineprefix' WINEDEBUG=-all \\\n"
+     "WINEPATH='${deps_folder}\\bin;${deps_folder}\\lib' exec '${KOTREL_WINE64}' \"$@\"\n")
+file(CHMOD ${wine_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_run})
