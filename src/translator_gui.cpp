@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QScreen>
 #include <QStringList>
 #include <iostream>
 #include <memory>
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
               << '\n';
   }
   if (!start.file.isEmpty()) window->open_input(start.file);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    window->fit_into(screen->availableGeometry());
   window->show();
   const int rc = app.exec();
   // Closing saved the settings and stopped a running job (see JobController::stop).

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +44,19 @@ bool path_exists(const std::string& utf8_path) {
   return std::filesystem::exists(platform::to_fs_path(utf8_path), ec);
 }
 
+// Whether a job writing to this path would replace something that stands there.
+bool output_exists(const std::string& utf8_path) {
+  std::error_code ec;
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(platform::to_fs_path(utf8_path), ec));
+}
+
+// The error prefix ends with a colon in every language; the log line adds its own after "]".
+QString without_final_colon(QString prefix) {
+  while (prefix.endsWith(u':') || prefix.endsWith(QChar(0xFF1A))) prefix.chop(1);
+  return prefix;
+}
+
 // Whether both paths name one existing file, however they are spelled: another spelling of the
 // path, a symlink or a hard link to it is the same file.
 bool same_file(const std::string& utf8_a, const std::string& utf8_b) {
@@ -59,14 +75,18 @@ void SRTTranslatorApp::attach_job_controller() {
   connect(job_controller_, &JobController::progress, this, &SRTTranslatorApp::update_progress);
   connect(job_controller_, &JobController::succeeded, this, &SRTTranslatorApp::show_job_done);
   connect(job_controller_, &JobController::failed, this, &SRTTranslatorApp::show_job_error);
+  connect(job_controller_, &JobController::stopped, this, &SRTTranslatorApp::show_job_stopped);
   connect(job_controller_, &JobController::finished, this, &SRTTranslatorApp::reset_button);
+  stall_timer_ = new QTimer(this);
+  stall_timer_->setInterval(1000);
+  connect(stall_timer_, &QTimer::timeout, this, &SRTTranslatorApp::check_stall);
 }
 
 void SRTTranslatorApp::on_input_change() {
   const std::string label = target_lang_var.get().toStdString();
   const std::string suffix = lookup_target(*target_languages_, label).suffix;
   const auto suggestion =
-      suggest_output_path(input_var.get().toStdString(), suffix, *target_languages_);
+      suggest_output_name(input_var.get().toStdString(), suffix, *target_languages_);
   if (suggestion) output_var.set(QString::fromStdString(*suggestion));
 }
 
@@ -75,8 +95,8 @@ void SRTTranslatorApp::on_target_lang_change() {
 }
 
 void SRTTranslatorApp::browse_input() {
-  const QString path = dialogs_->open_file(this, text("browse_in_title"), SRT_FILE_TYPES);
-  if (!path.isEmpty()) input_var.set(path);
+  const QStringList paths = dialogs_->open_files(this, text("browse_in_title"), SRT_FILE_TYPES);
+  if (!paths.isEmpty()) input_var.set(paths.front());
 }
 
 void SRTTranslatorApp::open_input(const QString& path) {
@@ -86,14 +106,18 @@ void SRTTranslatorApp::open_input(const QString& path) {
 void SRTTranslatorApp::browse_output() {
   const QString path =
       dialogs_->save_file(this, text("browse_out_title"), SRT_FILE_TYPES, SRT_DEFAULT_SUFFIX);
-  if (!path.isEmpty()) output_var.set(path);
+  if (path.isEmpty()) return;
+  output_var.set(path);
+  confirmed_output_ = path;
 }
 
 void SRTTranslatorApp::start_processing() {
   const std::string in_file = trimmed(input_var.get());
   const std::string out_file = trimmed(output_var.get());
   if (in_file.empty() || !path_exists(in_file)) {
-    dialogs_->show_error(this, ERROR_TITLE, text("err_invalid_input"));
+    QString message = text("err_invalid_input");
+    if (!in_file.empty()) message += QStringLiteral("\n\n") + QString::fromStdString(in_file);
+    dialogs_->show_error(this, ERROR_TITLE, message);
     return;
   }
   if (out_file.empty()) {
@@ -108,13 +132,22 @@ void SRTTranslatorApp::start_processing() {
     dialogs_->show_error(this, ERROR_TITLE, text("err_no_translator"));
     return;
   }
+  // The save dialog asked before a file there was chosen; a typed or suggested path is asked here.
+  const QString out_text = QString::fromStdString(out_file);
+  if (output_exists(out_file) && out_text != confirmed_output_.trimmed() &&
+      !dialogs_->ask(this, text("ask_overwrite_title"), text("ask_overwrite").arg(out_text),
+                     text("btn_yes"), text("btn_no")))
+    return;
 
   btn_start->setEnabled(false);
   set_button_colors(btn_start, BTN_BG, FG_DIM);
   set_button_text(btn_start, text("btn_start_running"));
   progress_bar->setValue(0);
   lbl_progress->setText(QStringLiteral("0%"));
+  set_progress_state(QString());
   log_box->clear();
+  btn_stop->setEnabled(true);
+  btn_stop->show();
 
   const std::string label = target_lang_var.get().toStdString();
   const std::string code = lookup_target(*target_languages_, label).code;
@@ -127,17 +160,55 @@ void SRTTranslatorApp::start_processing() {
   opts.num2 = opt_num2.get();
   opts.clean = opt_clean.get();
   job_controller_->start(JobRequest{in_file, out_file, code, opts, batch_pause_});
+  job_reported();
+  stall_timer_->start();
+}
+
+void SRTTranslatorApp::stop_processing() {
+  if (!job_controller_->running()) return;
+  btn_stop->setEnabled(false);
+  job_controller_->cancel();
+}
+
+void SRTTranslatorApp::set_stall_notice_after(std::chrono::milliseconds after) {
+  stall_after_ = after;
+  stall_timer_->setInterval(static_cast<int>(std::clamp<long long>(after.count(), 10, 1000)));
+}
+
+void SRTTranslatorApp::job_reported() {
+  since_report_.start();
+  progress_bar->setTextVisible(false);
+}
+
+void SRTTranslatorApp::check_stall() {
+  const qint64 waited = since_report_.elapsed();
+  if (!job_controller_->running() || waited < stall_after_.count()) return;
+  progress_bar->setFormat(text("waiting_service").arg(waited / 1000));
+  progress_bar->setTextVisible(true);
+}
+
+void SRTTranslatorApp::set_progress_state(const QString& state) {
+  if (progress_bar->property("kotrel_state").toString() == state) return;
+  progress_bar->setProperty("kotrel_state", state);
+  // Style-sheet rules that test a property are matched again only on a new polish.
+  progress_bar->style()->unpolish(progress_bar);
+  progress_bar->style()->polish(progress_bar);
+  progress_bar->update();
 }
 
 void SRTTranslatorApp::log(const QString& message) {
+  job_reported();
+  // The log follows new lines only while it shows its end, so it can be read back meanwhile.
+  QScrollBar* bar = log_box->verticalScrollBar();
+  const bool at_end = bar->value() >= bar->maximum();
   QTextCursor cursor(log_box->document());
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(message + u'\n');
-  QScrollBar* bar = log_box->verticalScrollBar();
-  bar->setValue(bar->maximum());
+  if (at_end) bar->setValue(bar->maximum());
 }
 
 void SRTTranslatorApp::update_progress(long long current, long long total) {
+  job_reported();
   if (total > 0) {
     // Exact integer arithmetic: the whole part of current / total * 100.
     const long long pct = current * 100 / total;
@@ -155,16 +226,28 @@ void SRTTranslatorApp::show_job_done(const QString& out_file, long long untransl
   // A file with blocks left in the original language is no plain success: say so.
   if (untranslated > 0)
     message += QStringLiteral("\n\n") + text("success_untranslated").arg(untranslated).arg(total);
-  dialogs_->show_info(this, OK_TITLE, message);
+  const DoneChoice choice =
+      dialogs_->show_done(this, OK_TITLE, message, text("btn_open_file"), text("btn_open_folder"));
+  const QFileInfo written(out_file);
+  if (choice == DoneChoice::OpenFile) dialogs_->open_location(written.absoluteFilePath());
+  if (choice == DoneChoice::OpenFolder) dialogs_->open_location(written.absolutePath());
 }
 
 void SRTTranslatorApp::show_job_error(const QString& description) {
   const QString prefix = text("err_msg");
-  log(QStringLiteral("\n[") + prefix + QStringLiteral("]: ") + description);
+  set_progress_state(QStringLiteral("failed"));
+  log(QStringLiteral("\n[") + without_final_colon(prefix) + QStringLiteral("]: ") + description);
   dialogs_->show_error(this, ERROR_TITLE, prefix + u' ' + description);
 }
 
+void SRTTranslatorApp::show_job_stopped() {
+  set_progress_state(QStringLiteral("stopped"));
+}
+
 void SRTTranslatorApp::reset_button() {
+  stall_timer_->stop();
+  progress_bar->setTextVisible(false);
+  btn_stop->hide();
   btn_start->setEnabled(true);
   set_button_colors(btn_start, ACCENT_GREEN, START_FG);
   set_button_text(btn_start, text("btn_start"));

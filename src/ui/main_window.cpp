@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -20,6 +21,8 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,6 +40,14 @@ const QString LANG_BOX_BG = QStringLiteral("#2a2e48");
 const QString START_FG = QStringLiteral("#11111b");
 const QString COMBO_FG = QStringLiteral("#ffffff");
 const QString COMBO_EDGE = QStringLiteral("#ffcc00");
+// The stop button and the bar of a failed job.
+const QString STOP_BG = QStringLiteral("#f38ba8");
+const QString STOP_HOVER = QStringLiteral("#f5a9bf");
+// The widest text the progress label shows for any job that fits in memory.
+const QString WIDEST_PROGRESS = QStringLiteral("100% (99999/99999)");
+// Room the window manager's frame and title bar take around the window.
+constexpr int FRAME_ALLOWANCE_W = 16;
+constexpr int FRAME_ALLOWANCE_H = 48;
 
 // "Segoe UI" and "Consolas" are the Windows faces; elsewhere the next family that exists is
 // used, and the CJK and emoji faces cover the Chinese texts and the symbols in the labels.
@@ -323,6 +334,7 @@ SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvid
   apply_language();
   attach_job_controller();
   accept_file_drops();
+  load_qt_translations();
   // The close request reaches on_close through closeEvent.
 }
 
@@ -337,8 +349,10 @@ void SRTTranslatorApp::setup_styles() {
   }
 
   setStyleSheet(QStringLiteral(R"(
-QProgressBar { background-color: %1; border: 1px solid %2; }
+QProgressBar { background-color: %1; border: 1px solid %2; color: %5; text-align: center; }
 QProgressBar::chunk { background-color: %3; border: 1px solid %3; }
+QProgressBar[kotrel_state="failed"]::chunk { background-color: %11; border: 1px solid %11; }
+QProgressBar[kotrel_state="stopped"]::chunk { background-color: %12; border: 1px solid %12; }
 QCheckBox { background-color: %4; color: %5; outline: none; spacing: 6px; }
 QCheckBox:hover { background-color: %4; color: %6; }
 QComboBox { background-color: %7; color: %8; border: 1px solid %9; padding: 2px 6px; }
@@ -348,7 +362,7 @@ QComboBox QAbstractItemView { background-color: %7; color: %8; border: 1px solid
 )")
                     .arg(BG_INPUT, BG_MAIN, ACCENT_GREEN, BG_OPT_CARD, FG_TEXT, ACCENT_CYAN,
                          COMBO_BG, COMBO_FG, COMBO_EDGE)
-                    .arg(BTN_HOVER));
+                    .arg(BTN_HOVER, STOP_BG, BTN_HOVER));
 }
 
 void SRTTranslatorApp::build_ui() {
@@ -387,7 +401,10 @@ void SRTTranslatorApp::build_ui() {
   cb_lang = make_combo(lang_frame, QStringLiteral("cb_lang"), 10);
   for (const auto& name : INTERFACE_LANGUAGES) cb_lang->addItem(qtext(name));
   current_lang.bind(cb_lang);
-  connect(cb_lang, &QComboBox::activated, this, [this] { apply_language(); });
+  connect(cb_lang, &QComboBox::activated, this, [this] {
+    apply_language();
+    load_qt_translations();
+  });
   lang_layout->addWidget(cb_lang);
 
   // The card with the paths, the target language and the options, one widget under the other.
@@ -415,6 +432,10 @@ void SRTTranslatorApp::build_ui() {
 
     entry = make_entry(row, entry_name, FG_TEXT, BG_INPUT);
     holder.bind(entry);
+    // Enter in a path field is a press of START (while it can be pressed).
+    connect(entry, &QLineEdit::returnPressed, this, [this] {
+      if (btn_start->isEnabled()) start_processing();
+    });
     row_layout->addWidget(entry, 1);
     row_layout->addSpacing(12);
     button =
@@ -511,9 +532,20 @@ void SRTTranslatorApp::build_ui() {
   lbl_progress =
       make_label(progress_frame, QStringLiteral("lbl_progress"), progress_font, FG_TEXT, BG_MAIN);
   lbl_progress->setAlignment(Qt::AlignCenter);
-  lbl_progress->setFixedWidth(QFontMetrics(progress_font).averageCharWidth() * 15);
+  // Fifteen average characters, or the widest count when the font's digits are wider than that.
+  const QFontMetrics progress_metrics(progress_font);
+  lbl_progress->setFixedWidth(std::max(progress_metrics.averageCharWidth() * 15,
+                                       progress_metrics.horizontalAdvance(WIDEST_PROGRESS) + 8));
   lbl_progress->setText(QStringLiteral("0%"));
   progress_layout->addWidget(lbl_progress);
+
+  btn_stop = make_button(progress_frame, QStringLiteral("btn_stop"), progress_font, START_FG,
+                         STOP_BG, STOP_HOVER, QStringLiteral("3px 12px"));
+  connect(btn_stop, &QPushButton::clicked, this, [this] { stop_processing(); });
+  progress_layout->addSpacing(10);
+  progress_layout->addWidget(btn_stop);
+  add_hover_effect(btn_stop, STOP_BG, STOP_HOVER);
+  btn_stop->hide();
 
   lbl_log = make_label(main_frame, QStringLiteral("lbl_log"), ui_font(9, true), FG_TEXT, BG_MAIN);
   main_layout->addWidget(lbl_log, 0, Qt::AlignLeft);
@@ -561,6 +593,40 @@ void SRTTranslatorApp::apply_language() {
   set_button_text(cb4, t("opt_clean"));
   set_button_text(btn_start, t(btn_start->isEnabled() ? "btn_start" : "btn_start_running"));
   lbl_log->setText(t("lbl_log"));
+  set_button_text(btn_stop, t("btn_stop"));
+}
+
+void SRTTranslatorApp::load_qt_translations() {
+  // Debian ships Qt's own texts for Chinese (qt6-translations-l10n) but none for Vietnamese.
+  const QString locale =
+      current_lang.get() == QStringLiteral("China") ? QStringLiteral("zh_CN") : QString();
+  if (qt_translator_ != nullptr && qt_translator_->objectName() == locale) return;
+  if (qt_translator_ == nullptr && locale.isEmpty()) return;
+  if (qt_translator_ != nullptr) {
+    QCoreApplication::removeTranslator(qt_translator_);
+    delete qt_translator_;
+    qt_translator_ = nullptr;
+  }
+  if (locale.isEmpty()) return;
+  auto* translator = new QTranslator(this);
+  if (!translator->load(QStringLiteral("qtbase_") + locale,
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;  // not installed: Qt's texts stay English
+    return;
+  }
+  translator->setObjectName(locale);
+  QCoreApplication::installTranslator(translator);
+  qt_translator_ = translator;
+}
+
+void SRTTranslatorApp::fit_into(const QRect& available) {
+  const QSize room(available.width() - FRAME_ALLOWANCE_W, available.height() - FRAME_ALLOWANCE_H);
+  if (room.width() >= width() && room.height() >= height()) return;
+  // A screen smaller than the minimum lowers the minimum too: the whole window stays reachable.
+  setMinimumSize(minimumSize().boundedTo(room));
+  resize(size().boundedTo(room));
+  move(available.left() + (available.width() - FRAME_ALLOWANCE_W - width()) / 2,
+       available.top() + (available.height() - FRAME_ALLOWANCE_H - height()) / 2);
 }
 
 QString SRTTranslatorApp::text(const char* key) const {

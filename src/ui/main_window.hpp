@@ -2,6 +2,7 @@
 // the job-control operations that start a translation job and show its reports.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <chrono>
@@ -21,6 +22,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QRect;
+class QTimer;
+class QTranslator;
 
 namespace kotrel {
 
@@ -57,9 +61,19 @@ class SRTTranslatorApp : public QMainWindow {
   void update_progress(long long current, long long total);
   void reset_button();
   void on_close();
+  // Asks the running job to stop through the job controller; the window is ready again as soon
+  // as the job has ended (or has been left to end on its own, see JobController::cancel).
+  void stop_processing();
+  // Makes the window fit a screen area smaller than its default size (called before it is first
+  // shown, with the screen's available area).
+  void fit_into(const QRect& available);
+  // After how long without a report of the running job the window says that it waits for the
+  // translation service.
+  void set_stall_notice_after(std::chrono::milliseconds after);
   // The window's side of a job's outcome reports (run on the GUI thread).
   void show_job_done(const QString& out_file, long long untranslated, long long total);
   void show_job_error(const QString& description);
+  void show_job_stopped();
   // A file handed to the program (its one start argument, or a drop from the file manager): the
   // path goes into the input field as if typed there, so the output is suggested; nothing starts.
   void open_input(const QString& path);
@@ -113,6 +127,8 @@ class SRTTranslatorApp : public QMainWindow {
   QPushButton* btn_start = nullptr;
   QProgressBar* progress_bar = nullptr;
   QLabel* lbl_progress = nullptr;
+  // Shown beside the progress label while a job runs.
+  QPushButton* btn_stop = nullptr;
   QLabel* lbl_log = nullptr;
   QPlainTextEdit* log_box = nullptr;
 
@@ -130,6 +146,15 @@ class SRTTranslatorApp : public QMainWindow {
   void attach_job_controller();
   // Lets the window and its path fields take files dropped from a file manager.
   void accept_file_drops();
+  // Loads Qt's own translations (its file dialogs and standard buttons) for the interface
+  // language where the system has them.
+  void load_qt_translations();
+  // "failed" or "stopped" colours the bar's filled part; an empty state is the normal colour.
+  void set_progress_state(const QString& state);
+  // Marks that the job reported something, and shows the wait for the service when it has not
+  // for a while.
+  void job_reported();
+  void check_stall();
 
   std::shared_ptr<const TranslationClientProvider> provider_;
   std::shared_ptr<const TargetCatalogue> target_languages_;
@@ -137,6 +162,12 @@ class SRTTranslatorApp : public QMainWindow {
   std::string settings_path_;
   std::chrono::milliseconds batch_pause_;
   JobController* job_controller_ = nullptr;  // a child of the window
+  // The output path last chosen in the save dialog, which asked before replacing a file itself.
+  QString confirmed_output_;
+  QTimer* stall_timer_ = nullptr;
+  QElapsedTimer since_report_;
+  std::chrono::milliseconds stall_after_{5000};
+  QTranslator* qt_translator_ = nullptr;
 };
 
 // The colours a push button shows now; the hover handlers and the start button's states change

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/text/unicode_text.hpp"
 #include "settings/settings.hpp"
 #include "support/hanging_client.hpp"
 #include "ui/interface_texts.hpp"
@@ -29,15 +30,6 @@ const char* label_with_suffix(const TargetCatalogue& catalogue, const std::strin
   return "";
 }
 
-// The names in a folder, sorted: what a job left behind.
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(JobControlTest, OutputNameSuggestion) {
   struct Row {
     const char* input;
@@ -53,7 +45,10 @@ TEST_F(JobControlTest, OutputNameSuggestion) {
       {"  C:/subs/movie.srt \t", "ja", "C:/subs/movie_ja.srt"},
       {"C:/subs/.srt", "vi", "C:/subs/.srt_vi"},
       {"C:\\subs\\film.v2.srt", "zhtw", "C:\\subs\\film.v2_zhtw.srt"},
-      {"C:/subs/movie.txt", "ja", nullptr},
+      // Any name is suggested for: the suffix goes before its extension, or at its end.
+      {"C:/subs/notes.txt", "ja", "C:/subs/notes_ja.txt"},
+      {"C:/subs/movie_en", "ja", "C:/subs/movie_ja"},
+      {"C:/subs/", "ja", nullptr},
       {"", "ja", nullptr},
       {"   ", "ja", nullptr},
   };
@@ -118,7 +113,7 @@ TEST_F(JobControlTest, FileDialogs) {
   auto* browse_in = find<QPushButton>("btn_browse_in");
   auto* browse_out = find<QPushButton>("btn_browse_out");
   pick(find<QComboBox>("cb_lang"), "VietNam");
-  dialogs->open_answers = {"/picked/in.srt"};
+  dialogs->open_answers = {QStringList{"/picked/in.srt"}};
   dialogs->save_answers = {"/picked/out.srt"};
   browse_in->click();
   EXPECT_EQ(app.input_var.get(), "/picked/in.srt");
@@ -190,7 +185,11 @@ TEST_F(JobControlTest, StartChecksRunInOrderAndChangeNothing) {
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, "error");
     EXPECT_EQ(dialogs->shown[0].title, "Error");
-    EXPECT_EQ(dialogs->shown[0].text, ui("China", row.key));
+    // A path that names nothing is named in the message.
+    const bool names_path =
+        std::string(row.key) == "err_invalid_input" && !trim_whitespace(row.input).empty();
+    EXPECT_EQ(dialogs->shown[0].text,
+              ui("China", row.key) + (names_path ? "\n\n" + q(row.input) : QString()));
     EXPECT_TRUE(start->isEnabled());
     EXPECT_EQ(find<QPlainTextEdit>("log_box")->toPlainText(), "earlier line\n");
     EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "25% (1/4)");
@@ -199,15 +198,17 @@ TEST_F(JobControlTest, StartChecksRunInOrderAndChangeNothing) {
   EXPECT_EQ(dir.read(existing), content);
   EXPECT_TRUE(std::filesystem::is_symlink(symlink));
 
-  // A copy with the same content is another file: the job runs.
+  // A copy with the same content is another file: the job runs once its replacement is agreed.
   script->available = true;
   app.input_var.set(q(existing));
   app.output_var.set(q(dir.write("copy.srt", content)));
   dialogs->shown.clear();
+  dialogs->ask_answers = {true};
   start->click();
   ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
-  ASSERT_EQ(dialogs->shown.size(), 1u);
-  EXPECT_EQ(dialogs->shown[0].kind, "info");
+  ASSERT_EQ(dialogs->shown.size(), 2u);
+  EXPECT_EQ(dialogs->shown[0].kind, "ask");
+  EXPECT_EQ(dialogs->shown[1].kind, "info");
 }
 
 TEST_F(JobControlTest, ProgressLabel) {
@@ -297,7 +298,10 @@ TEST_F(JobControlTest, FolderAsInputFailsWithTheLocalizedLineAndDialog) {
   const QStringList lines = log_lines();
   ASSERT_EQ(lines.size(), 6);
   EXPECT_EQ(lines[4], "");
-  const QString prefix = "[" + ui("VietNam", "err_msg") + "]: ";
+  // One colon: the localized prefix's own is dropped inside the brackets.
+  QString bare = ui("VietNam", "err_msg");
+  bare.chop(1);
+  const QString prefix = "[" + bare + "]: ";
   ASSERT_TRUE(lines[5].startsWith(prefix)) << lines[5].toStdString();
   const QString description = lines[5].mid(prefix.size());
   EXPECT_FALSE(description.isEmpty());
@@ -343,6 +347,7 @@ TEST_F(JobControlTest, LanguageSwitchDuringAJobAndASecondJob) {
 
   // A second job starts from a cleared log and progress display.
   app.input_var.set(q(in));
+  dialogs->ask_answers = {true};  // it replaces the first job's output
   start->click();
   EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "0%");
   EXPECT_EQ(find<QProgressBar>("progress_bar")->value(), 0);
