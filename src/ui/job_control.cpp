@@ -77,6 +77,8 @@ void SRTTranslatorApp::attach_job_controller() {
   connect(job_controller_, &JobController::failed, this, &SRTTranslatorApp::show_job_error);
   connect(job_controller_, &JobController::stopped, this, &SRTTranslatorApp::show_job_stopped);
   connect(job_controller_, &JobController::finished, this, &SRTTranslatorApp::reset_button);
+  // A path written any other way than by the save dialog (typed, suggested) is asked for again.
+  output_var.add_watcher([this] { confirmed_output_.clear(); });
   stall_timer_ = new QTimer(this);
   stall_timer_->setInterval(1000);
   connect(stall_timer_, &QTimer::timeout, this, &SRTTranslatorApp::check_stall);

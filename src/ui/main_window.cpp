@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -368,8 +369,18 @@ QComboBox QAbstractItemView { background-color: %7; color: %8; border: 1px solid
 void SRTTranslatorApp::build_ui() {
   const QFont label_bold = ui_font(10, true);
 
-  auto* main_frame = make_frame(this, QStringLiteral("main_frame"), BG_MAIN);
-  setCentralWidget(main_frame);
+  // Below the height the widgets need (a small screen, a long interface language, more options)
+  // the window's content scrolls instead of squeezing the widgets over each other; above it the
+  // scroll area is invisible.
+  auto* main_scroll = new QScrollArea(this);
+  main_scroll->setObjectName(QStringLiteral("main_scroll"));
+  main_scroll->setFrameShape(QFrame::NoFrame);
+  main_scroll->setWidgetResizable(true);
+  main_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  main_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(main_scroll);
+  auto* main_frame = make_frame(main_scroll, QStringLiteral("main_frame"), BG_MAIN);
+  main_scroll->setWidget(main_frame);
   auto* main_layout = new QVBoxLayout(main_frame);
   main_layout->setContentsMargins(22, 16, 22, 16);
   main_layout->setSpacing(0);
@@ -564,6 +575,8 @@ void SRTTranslatorApp::build_ui() {
   bar_palette.setColor(QPalette::ButtonText, QColor(FG_TEXT));
   bar_palette.setColor(QPalette::Base, QColor(BG_INPUT));
   log_box->verticalScrollBar()->setPalette(bar_palette);
+  main_scroll->verticalScrollBar()->setPalette(bar_palette);
+  main_scroll->horizontalScrollBar()->setPalette(bar_palette);
   // The log only grows at its end; no undo history is needed for it.
   log_box->setUndoRedoEnabled(false);
   main_layout->addWidget(log_box, 1);

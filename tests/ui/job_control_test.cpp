@@ -2,7 +2,11 @@
 // checks, whole jobs with a scripted client, and closing the window while a job runs.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -310,6 +314,8 @@ TEST_F(JobControlTest, FolderAsInputFailsWithTheLocalizedLineAndDialog) {
   EXPECT_EQ(dialogs->shown[0].title, "Error");
   EXPECT_EQ(dialogs->shown[0].text, ui("VietNam", "err_msg") + " " + description);
   EXPECT_EQ(shown_text(start), ui("VietNam", "btn_start"));
+  // A failed job leaves no green bar behind.
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->property("kotrel_state"), "failed");
   // The start reset the progress display; the job reported no block.
   EXPECT_EQ(find<QProgressBar>("progress_bar")->value(), 0);
   EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "0%");
@@ -467,6 +473,135 @@ TEST_F(JobControlTest, ClosingWhileReportsFloodInEndsTheJob) {
   const auto names = names_in(dir.path());
   EXPECT_TRUE(names == (std::vector<std::string>{"long.srt", "settings"}) ||
               names == (std::vector<std::string>{"long.srt", "long_vi.srt", "settings"}));
+}
+
+TEST_F(JobControlTest, AnExistingOutputIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::string in = write_srt("movie.srt", 2);
+  const std::string out = dir.write("movie_vi.srt", "earlier result");
+  auto& app = make_window();
+  auto* start = find<QPushButton>("btn_start");
+  pick(find<QComboBox>("cb_lang"), "China");
+  app.log("earlier line");
+  type_into(find<QLineEdit>("entry_input"), q(in));
+  ASSERT_EQ(app.output_var.get(), q(out));
+
+  // A suggested (or typed) path is asked for; No changes nothing.
+  start->click();
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->shown[0].kind, "ask");
+  EXPECT_EQ(dialogs->shown[0].title, ui("China", "ask_overwrite_title"));
+  EXPECT_EQ(dialogs->shown[0].text, ui("China", "ask_overwrite").arg(q(out)));
+  EXPECT_EQ(dialogs->ask_buttons, (QStringList{ui("China", "btn_yes"), ui("China", "btn_no")}));
+  EXPECT_TRUE(start->isEnabled());
+  EXPECT_TRUE(job_thread().isNull());
+  EXPECT_EQ(log_lines(), QStringList{"earlier line"});
+  EXPECT_EQ(dir.read(out), "earlier result");
+
+  // A path chosen in the save dialog was asked for there: START runs at once.
+  dialogs->shown.clear();
+  dialogs->save_answers = {q(out)};
+  find<QPushButton>("btn_browse_out")->click();
+  start->click();
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
+  EXPECT_TRUE(finish_jobs());
+  ASSERT_EQ(dialogs->shown.size(), 2u);
+  EXPECT_EQ(dialogs->shown[1].kind, "info");
+  EXPECT_NE(dir.read(out), "earlier result");
+
+  // Once the suggestion replaces that path, the question comes back.
+  dialogs->shown.clear();
+  type_into(find<QLineEdit>("entry_input"), q(in));
+  start->click();
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->shown[0].kind, "ask");
+}
+
+TEST_F(JobControlTest, EnterInAPathFieldStartsTheJob) {
+  const std::string in = write_srt("movie.srt", 2);
+  auto gate = hold_jobs();
+  auto& app = make_window();
+  auto* start = find<QPushButton>("btn_start");
+  app.input_var.set(q(in));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(find<QLineEdit>("entry_output"), &enter);
+  EXPECT_FALSE(start->isEnabled());
+  ASSERT_TRUE(pump_until([&] { return gate->entered(); }));
+  // While the job runs Enter starts nothing more.
+  QCoreApplication::sendEvent(find<QLineEdit>("entry_input"), &enter);
+  gate->open();
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
+  EXPECT_TRUE(finish_jobs());
+  std::lock_guard lock(script->mutex);
+  EXPECT_EQ(script->created.size(), 1u);
+}
+
+TEST_F(JobControlTest, TheEndDialogOpensTheResultOrItsFolder) {
+  const std::string in = write_srt("movie.srt", 1);
+  auto& app = make_window();
+  auto* start = find<QPushButton>("btn_start");
+  pick(find<QComboBox>("cb_lang"), "VietNam");
+  app.input_var.set(q(in));
+  const struct {
+    DoneChoice choice;
+    std::vector<QString> opened;
+  } rows[] = {{DoneChoice::Close, {}},
+              {DoneChoice::OpenFile, {q(dir.file("movie_vi.srt"))}},
+              {DoneChoice::OpenFolder, {q(dir.path().string())}}};
+  for (const auto& row : rows) {
+    dialogs->done_choice = row.choice;
+    dialogs->opened.clear();
+    dialogs->ask_answers = {true};
+    start->click();
+    ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
+    EXPECT_TRUE(finish_jobs());
+    EXPECT_EQ(dialogs->done_buttons,
+              (QStringList{ui("VietNam", "btn_open_file"), ui("VietNam", "btn_open_folder")}));
+    EXPECT_EQ(dialogs->opened, row.opened);
+  }
+}
+
+TEST_F(JobControlTest, TheLogFollowsNewLinesOnlyWhileItShowsItsEnd) {
+  auto& app = make_window();
+  QScrollBar* scroll = find<QPlainTextEdit>("log_box")->verticalScrollBar();
+  for (int i = 0; i < 200; ++i) app.log(QStringLiteral("line %1").arg(i));
+  pump();
+  ASSERT_GT(scroll->maximum(), 0);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+  scroll->setValue(10);  // the user reads back
+  app.log("one more");
+  EXPECT_EQ(scroll->value(), 10);
+  scroll->setValue(scroll->maximum());  // and returns to the end
+  app.log("and another");
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+}
+
+TEST_F(JobControlTest, AStalledServiceIsShownAsAWaitForIt) {
+  const std::string in = write_srt("movie.srt", 3);
+  auto provider = std::make_shared<HangingProvider>();
+  auto& app = make_window(provider);
+  app.set_stall_notice_after(std::chrono::milliseconds(50));
+  pick(find<QComboBox>("cb_lang"), "China");
+  app.input_var.set(q(in));
+  auto* bar = find<QProgressBar>("progress_bar");
+  find<QPushButton>("btn_start")->click();
+  EXPECT_FALSE(bar->isTextVisible());
+  ASSERT_TRUE(pump_until([&] { return bar->isTextVisible(); }));
+  EXPECT_EQ(bar->format(), ui("China", "waiting_service").arg(0));
+  find<QPushButton>("btn_stop")->click();
+  ASSERT_TRUE(pump_until([&] { return find<QPushButton>("btn_start")->isEnabled(); }));
+  EXPECT_FALSE(bar->isTextVisible());
+}
+
+TEST_F(JobControlTest, QtsOwnTextsFollowTheInterfaceLanguageWhereTheSystemHasThem) {
+  const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm";
+  if (!QFileInfo::exists(qm)) GTEST_SKIP() << qm.toStdString() << " is not installed";
+  make_window();
+  auto qt_text = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+  EXPECT_EQ(qt_text(), "Look in:");
+  pick(find<QComboBox>("cb_lang"), "China");
+  EXPECT_NE(qt_text(), "Look in:");
+  pick(find<QComboBox>("cb_lang"), "VietNam");  // Debian has none: English again
+  EXPECT_EQ(qt_text(), "Look in:");
 }
 
 }  // namespace
