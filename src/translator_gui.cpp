@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
               << kotrel::ignored_argument_message(window->current_lang.get(), ignored).toStdString()
               << '\n';
   }
-  if (!start.file.isEmpty()) window->open_input(start.file);
+  window->open_inputs(start.files);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     window->fit_into(screen->availableGeometry());
   window->show();

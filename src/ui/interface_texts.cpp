@@ -57,7 +57,7 @@ const LanguageTable LANGUAGES = {
          {"state_stopped", "stopped"},
          {"queue_summary", "%1 written, %2 failed, %3 subtitle blocks left untranslated."},
          {"queue_title", "%1 files"},
-         {"arg_ignored", "ignored argument \"%1\" (the window opens a single existing file)"},
+         {"arg_ignored", "ignored argument \"%1\" (the window opens existing files)"},
      }},
     {"VietNam",
      {
@@ -107,7 +107,7 @@ const LanguageTable LANGUAGES = {
          {"state_stopped", "đã dừng"},
          {"queue_summary", "Đã ghi %1 file, %2 file lỗi, %3 khối phụ đề chưa dịch được."},
          {"queue_title", "%1 file"},
-         {"arg_ignored", "bỏ qua tham số \"%1\" (chương trình chỉ mở một file có sẵn)"},
+         {"arg_ignored", "bỏ qua tham số \"%1\" (chương trình chỉ mở các file có sẵn)"},
      }},
     {"China",
      {
@@ -154,7 +154,7 @@ const LanguageTable LANGUAGES = {
          {"state_stopped", "已停止"},
          {"queue_summary", "已写入 %1 个文件, %2 个失败, %3 个字幕块未能翻译。"},
          {"queue_title", "%1 个文件"},
-         {"arg_ignored", "已忽略参数 \"%1\" (只能打开单个已存在的文件)"},
+         {"arg_ignored", "已忽略参数 \"%1\" (只能打开已存在的文件)"},
      }},
 };
 

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -24,12 +25,14 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "engine/translation/target_languages.hpp"
 #include "engine/translation/translation_client.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/file_queue.hpp"
 #include "ui/interface_texts.hpp"
 
 namespace kotrel {
@@ -558,6 +561,36 @@ void SRTTranslatorApp::build_ui() {
   add_hover_effect(btn_stop, STOP_BG, STOP_HOVER);
   btn_stop->hide();
 
+  // The queue of files, between the progress row and the log; hidden for a single file.
+  queue_frame_ = make_frame(main_frame, QStringLiteral("queue_frame"), BG_MAIN);
+  auto* queue_layout = new QVBoxLayout(queue_frame_);
+  queue_layout->setContentsMargins(0, 0, 0, 10);
+  file_queue_ = new FileQueue(this);
+  file_queue_->setObjectName(QStringLiteral("file_queue"));
+  queue_view = new QTreeView(queue_frame_);
+  queue_view->setObjectName(QStringLiteral("queue_view"));
+  queue_view->setModel(file_queue_);
+  queue_view->setRootIsDecorated(false);
+  queue_view->setUniformRowHeights(true);
+  queue_view->setSelectionMode(QAbstractItemView::NoSelection);
+  queue_view->setFocusPolicy(Qt::NoFocus);
+  queue_view->setFont(ui_font(9, false));
+  queue_view->setStyleSheet(
+      QStringLiteral("#queue_view { color: %1; background-color: %2; border: none; }"
+                     "QHeaderView::section { color: %1; background-color: %3; border: none;"
+                     " padding: 2px 6px; font-weight: bold; }")
+          .arg(FG_TEXT, BG_INPUT, BG_CARD));
+  queue_view->header()->setStretchLastSection(false);
+  queue_view->header()->setSectionResizeMode(FileQueue::INPUT_COLUMN, QHeaderView::Stretch);
+  queue_view->header()->setSectionResizeMode(FileQueue::OUTPUT_COLUMN, QHeaderView::Stretch);
+  queue_view->header()->setSectionResizeMode(FileQueue::STATE_COLUMN,
+                                             QHeaderView::ResizeToContents);
+  // A header and five files; more scroll.
+  queue_view->setFixedHeight(QFontMetrics(queue_view->font()).height() * 9);
+  queue_layout->addWidget(queue_view);
+  main_layout->addWidget(queue_frame_);
+  queue_frame_->hide();
+
   lbl_log = make_label(main_frame, QStringLiteral("lbl_log"), ui_font(9, true), FG_TEXT, BG_MAIN);
   main_layout->addWidget(lbl_log, 0, Qt::AlignLeft);
   main_layout->addSpacing(5);
@@ -607,6 +640,7 @@ void SRTTranslatorApp::apply_language() {
   set_button_text(btn_start, t(btn_start->isEnabled() ? "btn_start" : "btn_start_running"));
   lbl_log->setText(t("lbl_log"));
   set_button_text(btn_stop, t("btn_stop"));
+  file_queue_->set_language(QString::fromUtf8(lang.data(), static_cast<qsizetype>(lang.size())));
 }
 
 void SRTTranslatorApp::load_qt_translations() {

@@ -25,10 +25,12 @@ class QPushButton;
 class QRect;
 class QTimer;
 class QTranslator;
+class QTreeView;
 
 namespace kotrel {
 
 class Dialogs;
+class FileQueue;
 class JobController;
 class TargetCatalogue;
 class TranslationClientProvider;
@@ -77,6 +79,9 @@ class SRTTranslatorApp : public QMainWindow {
   // A file handed to the program (its one start argument, or a drop from the file manager): the
   // path goes into the input field as if typed there, so the output is suggested; nothing starts.
   void open_input(const QString& path);
+  // Several files (picked together, dropped together, given as arguments) fill the queue, which
+  // START then runs one file after another; a single file is opened as open_input does.
+  void open_inputs(const QStringList& paths);
 
   // Palette.
   const QString BG_MAIN = QStringLiteral("#1e1e2e");
@@ -129,6 +134,8 @@ class SRTTranslatorApp : public QMainWindow {
   QLabel* lbl_progress = nullptr;
   // Shown beside the progress label while a job runs.
   QPushButton* btn_stop = nullptr;
+  // The queue of files with their outputs and states; shown while it holds several files.
+  QTreeView* queue_view = nullptr;
   QLabel* lbl_log = nullptr;
   QPlainTextEdit* log_box = nullptr;
 
@@ -155,6 +162,18 @@ class SRTTranslatorApp : public QMainWindow {
   // for a while.
   void job_reported();
   void check_stall();
+  // The output name suggested for one input, or an empty text when there is none.
+  QString suggestion_for(const QString& input) const;
+  // The running state of the start button, the cleared log and progress, the Stop button.
+  void enter_running_state();
+  void start_job(const std::string& in_file, const std::string& out_file);
+  // The queue: whether it holds several files, starting it, its next file, its end.
+  bool queue_mode() const;
+  void clear_queue();
+  void start_queue();
+  void run_next_in_queue();
+  void on_job_finished();
+  void finish_queue();
 
   std::shared_ptr<const TranslationClientProvider> provider_;
   std::shared_ptr<const TargetCatalogue> target_languages_;
@@ -168,6 +187,11 @@ class SRTTranslatorApp : public QMainWindow {
   QElapsedTimer since_report_;
   std::chrono::milliseconds stall_after_{5000};
   QTranslator* qt_translator_ = nullptr;
+  FileQueue* file_queue_ = nullptr;
+  QWidget* queue_frame_ = nullptr;
+  int queue_row_ = -1;  // the file being translated
+  bool queue_running_ = false;
+  bool queue_stopping_ = false;
 };
 
 // The colours a push button shows now; the hover handlers and the start button's states change
