@@ -138,6 +138,7 @@ void SRTTranslatorApp::open_inputs(const QStringList& paths) {
   entry_output->setEnabled(false);
   btn_browse_out->setEnabled(false);
   queue_frame_->show();
+  grow_for_content();
 }
 
 bool SRTTranslatorApp::queue_mode() const {

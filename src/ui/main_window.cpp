@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -44,6 +45,7 @@ const QString LANG_BOX_BG = QStringLiteral("#2a2e48");
 const QString START_FG = QStringLiteral("#11111b");
 const QString COMBO_FG = QStringLiteral("#ffffff");
 const QString COMBO_EDGE = QStringLiteral("#ffcc00");
+const QString DISABLED_FG = QStringLiteral("#6c7086");
 // The stop button and the bar of a failed job.
 const QString STOP_BG = QStringLiteral("#f38ba8");
 const QString STOP_HOVER = QStringLiteral("#f5a9bf");
@@ -119,6 +121,9 @@ QLineEdit* make_entry(QWidget* parent, const QString& name, const QString& fg, c
   paint(entry, name,
         QStringLiteral("color: %1; background-color: %2; border: none; padding: 6px 2px;")
             .arg(fg, bg));
+  // A field that is not used (the output while the queue holds several files) looks it.
+  entry->setStyleSheet(entry->styleSheet() +
+                       QStringLiteral(" #%1:disabled { color: %2; }").arg(name, DISABLED_FG));
   return entry;
 }
 
@@ -585,10 +590,11 @@ void SRTTranslatorApp::build_ui() {
   queue_view->header()->setSectionResizeMode(FileQueue::OUTPUT_COLUMN, QHeaderView::Stretch);
   queue_view->header()->setSectionResizeMode(FileQueue::STATE_COLUMN,
                                              QHeaderView::ResizeToContents);
-  // A header and five files; more scroll.
-  queue_view->setFixedHeight(QFontMetrics(queue_view->font()).height() * 9);
+  // At least a header and three files; with more height the list and the log share it.
+  queue_view->setMinimumHeight(QFontMetrics(queue_view->font()).height() * 6);
+  queue_view->verticalScrollBar()->setPalette(scroll_bar_palette());
   queue_layout->addWidget(queue_view);
-  main_layout->addWidget(queue_frame_);
+  main_layout->addWidget(queue_frame_, 1);
   queue_frame_->hide();
 
   lbl_log = make_label(main_frame, QStringLiteral("lbl_log"), ui_font(9, true), FG_TEXT, BG_MAIN);
@@ -602,17 +608,29 @@ void SRTTranslatorApp::build_ui() {
   log_box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   log_box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   log_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QPalette bar_palette = log_box->verticalScrollBar()->palette();
+  log_box->verticalScrollBar()->setPalette(scroll_bar_palette());
+  main_scroll->verticalScrollBar()->setPalette(scroll_bar_palette());
+  main_scroll->horizontalScrollBar()->setPalette(scroll_bar_palette());
+  // The log only grows at its end; no undo history is needed for it.
+  log_box->setUndoRedoEnabled(false);
+  main_layout->addWidget(log_box, 2);
+}
+
+QPalette SRTTranslatorApp::scroll_bar_palette() const {
+  QPalette bar_palette = palette();
   bar_palette.setColor(QPalette::Window, QColor(BG_INPUT));
   bar_palette.setColor(QPalette::Button, QColor(BTN_BG));
   bar_palette.setColor(QPalette::ButtonText, QColor(FG_TEXT));
   bar_palette.setColor(QPalette::Base, QColor(BG_INPUT));
-  log_box->verticalScrollBar()->setPalette(bar_palette);
-  main_scroll->verticalScrollBar()->setPalette(bar_palette);
-  main_scroll->horizontalScrollBar()->setPalette(bar_palette);
-  // The log only grows at its end; no undo history is needed for it.
-  log_box->setUndoRedoEnabled(false);
-  main_layout->addWidget(log_box, 1);
+  return bar_palette;
+}
+
+void SRTTranslatorApp::grow_for_content() {
+  const QScreen* shown_on = screen();
+  if (shown_on == nullptr) return;
+  const int needed = centralWidget()->sizeHint().height();
+  const int room = shown_on->availableGeometry().height() - FRAME_ALLOWANCE_H;
+  if (height() < needed) resize(width(), std::min(needed, std::max(room, height())));
 }
 
 void SRTTranslatorApp::add_hover_effect(QPushButton* widget, const QString& normal_bg,

@@ -22,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QPalette;
 class QRect;
 class QTimer;
 class QTranslator;
@@ -162,6 +163,11 @@ class SRTTranslatorApp : public QMainWindow {
   // for a while.
   void job_reported();
   void check_stall();
+  // The dark colours of the scroll bars.
+  QPalette scroll_bar_palette() const;
+  // Makes the window as tall as its content wants, as far as the screen allows (when the queue
+  // appears).
+  void grow_for_content();
   // The output name suggested for one input, or an empty text when there is none.
   QString suggestion_for(const QString& input) const;
   // The running state of the start button, the cleared log and progress, the Stop button.

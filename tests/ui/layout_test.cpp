@@ -45,7 +45,8 @@ TEST_F(LayoutTest, AtTheMinimumSizeNothingOverlapsOrIsSqueezedInAnyLanguage) {
     for (bool running : {false, true}) {
       SCOPED_TRACE(running ? "running" : "idle");
       find<QPushButton>("btn_stop")->setVisible(running);
-      pump();
+      // Loading Qt's own translations relays out the window once more.
+      for (int turn = 0; turn < 3; ++turn) pump();
       ASSERT_EQ(app.size(), QSize(720, 580));
       const auto widgets = shown_widgets(app);
       // What does not fit scrolls into view: every widget lies in the scrolled content.
