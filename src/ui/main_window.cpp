@@ -628,7 +628,8 @@ QPalette SRTTranslatorApp::scroll_bar_palette() const {
 void SRTTranslatorApp::grow_for_content() {
   const QScreen* shown_on = screen();
   if (shown_on == nullptr) return;
-  const int needed = centralWidget()->sizeHint().height();
+  const auto* scroll = qobject_cast<const QScrollArea*>(centralWidget());
+  const int needed = scroll->widget()->sizeHint().height();
   const int room = shown_on->availableGeometry().height() - FRAME_ALLOWANCE_H;
   if (height() < needed) resize(width(), std::min(needed, std::max(room, height())));
 }
