@@ -56,7 +56,6 @@ const LanguageTable LANGUAGES = {
          {"state_failed", "failed: %1"},
          {"state_stopped", "stopped"},
          {"queue_summary", "%1 written, %2 failed, %3 subtitle blocks left untranslated."},
-         {"queue_title", "%1 files"},
          {"arg_ignored", "ignored argument \"%1\" (the window opens existing files)"},
      }},
     {"VietNam",
@@ -106,7 +105,6 @@ const LanguageTable LANGUAGES = {
          {"state_failed", "lỗi: %1"},
          {"state_stopped", "đã dừng"},
          {"queue_summary", "Đã ghi %1 file, %2 file lỗi, %3 khối phụ đề chưa dịch được."},
-         {"queue_title", "%1 file"},
          {"arg_ignored", "bỏ qua tham số \"%1\" (chương trình chỉ mở các file có sẵn)"},
      }},
     {"China",
@@ -153,7 +151,6 @@ const LanguageTable LANGUAGES = {
          {"state_failed", "失败: %1"},
          {"state_stopped", "已停止"},
          {"queue_summary", "已写入 %1 个文件, %2 个失败, %3 个字幕块未能翻译。"},
-         {"queue_title", "%1 个文件"},
          {"arg_ignored", "已忽略参数 \"%1\" (只能打开已存在的文件)"},
      }},
 };

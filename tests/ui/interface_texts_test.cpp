@@ -54,8 +54,7 @@ const std::vector<std::string> TEXT_KEYS = {"title",
                                             "state_done",
                                             "state_failed",
                                             "state_stopped",
-                                            "queue_summary",
-                                            "queue_title"};
+                                            "queue_summary"};
 
 bool is_nfc(const std::string& text) {
   UErrorCode status = U_ZERO_ERROR;
