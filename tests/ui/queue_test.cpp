@@ -4,8 +4,10 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTreeView>
 #include <filesystem>
 
@@ -98,9 +100,11 @@ TEST_F(QueueTest, AStopEndsTheQueueAndWritesNothing) {
   const QAbstractItemModel& model = *find<QTreeView>("queue_view")->model();
   EXPECT_EQ(model.data(model.index(0, FileQueue::STATE_COLUMN)).toString(),
             ui("English", "state_running").arg(0));
+  // On a slow machine the job may be left to end on its own; it is waited for all the same.
+  const QPointer<QThread> thread = job_thread();
   find<QPushButton>("btn_stop")->click();
   ASSERT_TRUE(pump_until([&] { return find<QPushButton>("btn_start")->isEnabled(); }));
-  EXPECT_TRUE(finish_jobs());
+  EXPECT_TRUE(pump_until([&] { return thread.isNull(); }));
   const QString stopped = ui("English", "state_stopped");
   EXPECT_EQ(shown_rows(model), (QStringList{"ep1.srt | ep1_vi.srt | " + stopped,
                                             "ep2.srt | ep2_vi.srt | " + stopped}));

@@ -1,8 +1,10 @@
 // Stopping a job from the window: at each stage of a job, whether or not the stage notices the
 // stop, the window is ready again, the log says so, nothing is written and the old output stays.
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <chrono>
 #include <iostream>
 
@@ -17,6 +19,13 @@ const std::string OLD_OUTPUT = "1\n00:00:01,000 --> 00:00:02,000\nold result\n";
 
 class StopTest : public WindowTest {
  protected:
+  // A job left to end on its own has no parent the window could wait for; it is waited for here,
+  // so the window is not torn down while that thread ends.
+  ~StopTest() override {
+    for (auto& gate : gates) gate->open();
+    EXPECT_TRUE(pump_until([this] { return stopped_thread_.isNull(); }));
+  }
+
   // Starts a job from `in` into movie_vi.srt, which holds an earlier result.
   void start_over_old_output(const std::string& in) {
     dir.write("movie_vi.srt", OLD_OUTPUT);
@@ -32,6 +41,7 @@ class StopTest : public WindowTest {
   void stop_and_check(const char* stage) {
     SCOPED_TRACE(stage);
     auto* start = find<QPushButton>("btn_start");
+    stopped_thread_ = job_thread();
     const auto pressed = std::chrono::steady_clock::now();
     find<QPushButton>("btn_stop")->click();
     ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
@@ -47,6 +57,8 @@ class StopTest : public WindowTest {
         << "no result dialog after a stop";
     EXPECT_EQ(dir.read(dir.file("movie_vi.srt")), OLD_OUTPUT);
   }
+
+  QPointer<QThread> stopped_thread_;
 };
 
 TEST_F(StopTest, RightAfterStartWhileTheInputIsRead) {
@@ -79,7 +91,7 @@ TEST_F(StopTest, DuringARequestThatIgnoresTheStop) {
   stop_and_check("request ignoring the stop");
   // The job was left to end on its own; once its request returns it writes nothing.
   gate->open();
-  EXPECT_TRUE(finish_jobs());
+  ASSERT_TRUE(pump_until([&] { return stopped_thread_.isNull(); }));
   EXPECT_EQ(dir.read(dir.file("movie_vi.srt")), OLD_OUTPUT);
   EXPECT_EQ(log_lines().back(), CANCELLED_LINE);
 }
