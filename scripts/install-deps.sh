@@ -14,8 +14,9 @@ packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config 
           dpkg-dev file desktop-file-utils appstream)
 for arg in "$@"; do
   case "$arg" in
-    # Without these the emoji in the labels and the Chinese interface render as boxes.
-    --runtime) packages+=(fonts-noto-color-emoji fonts-noto-cjk) ;;
+    # Without these the emoji in the labels and the Chinese interface render as boxes; Qt's own
+    # texts (file dialogs, standard buttons) in Chinese come from qt6-translations-l10n.
+    --runtime) packages+=(fonts-noto-color-emoji fonts-noto-cjk qt6-translations-l10n) ;;
     # The POSIX thread model of mingw-w64 gives std::thread; GoogleTest builds from libgtest-dev's
     # sources (/usr/src/googletest). scripts/build-windows-deps.sh needs tcl (SQLite's
     # amalgamation), icu-devtools (ICU's cross build) and nsis (the installer).

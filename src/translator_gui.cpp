@@ -3,6 +3,8 @@
 // event loop until it is closed.
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
+#include <QStringList>
 #include <iostream>
 #include <memory>
 
@@ -41,7 +43,9 @@ int main(int argc, char** argv) {
               << kotrel::ignored_argument_message(window->current_lang.get(), ignored).toStdString()
               << '\n';
   }
-  if (!start.file.isEmpty()) window->open_input(start.file);
+  window->open_inputs(start.files);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    window->fit_into(screen->availableGeometry());
   window->show();
   const int rc = app.exec();
   // Closing saved the settings and stopped a running job (see JobController::stop).

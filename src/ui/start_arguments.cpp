@@ -9,10 +9,12 @@ namespace kotrel {
 
 StartArguments read_start_arguments(const QStringList& arguments) {
   StartArguments start;
-  if (arguments.size() == 1 && QFileInfo(arguments.front()).isFile()) {
-    start.file = arguments.front();
-  } else {
-    start.ignored = arguments;
+  for (const QString& argument : arguments) {
+    if (!QFileInfo(argument).isFile()) {
+      start.ignored << argument;
+    } else if (!start.files.contains(argument)) {
+      start.files << argument;
+    }
   }
   return start;
 }

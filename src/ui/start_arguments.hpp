@@ -1,5 +1,6 @@
-// The window program's command line: a desktop program is started with the file to open, so one
-// argument naming an existing file is opened; every other argument is ignored.
+// The window program's command line: a desktop program is started with the files to open, so the
+// arguments naming existing files are opened (several fill the queue); every other argument is
+// ignored.
 #pragma once
 
 #include <QString>
@@ -8,7 +9,7 @@
 namespace kotrel {
 
 struct StartArguments {
-  QString file;         // the file to open, or empty
+  QStringList files;    // the files to open, in order, each once
   QStringList ignored;  // the arguments not used, in order
 };
 

@@ -37,7 +37,24 @@ const std::vector<std::string> TEXT_KEYS = {"title",
                                             "err_msg",
                                             "browse_in_title",
                                             "browse_out_title",
-                                            "arg_ignored"};
+                                            "arg_ignored",
+                                            "btn_stop",
+                                            "waiting_service",
+                                            "ask_overwrite_title",
+                                            "ask_overwrite",
+                                            "btn_yes",
+                                            "btn_no",
+                                            "btn_open_file",
+                                            "btn_open_folder",
+                                            "col_file",
+                                            "col_output",
+                                            "col_state",
+                                            "state_waiting",
+                                            "state_running",
+                                            "state_done",
+                                            "state_failed",
+                                            "state_stopped",
+                                            "queue_summary"};
 
 bool is_nfc(const std::string& text) {
   UErrorCode status = U_ZERO_ERROR;
