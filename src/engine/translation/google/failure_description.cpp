@@ -1,5 +1,6 @@
 #include "engine/translation/google/failure_description.hpp"
 
+#include "engine/text/unicode_text.hpp"
 #include "engine/translation/google/wire_format.hpp"
 
 namespace kotrel::google {
@@ -47,7 +48,45 @@ FailureKind status_kind(long status, const std::optional<std::string>& said) {
   return FailureKind::rejected;
 }
 
+// The page is searched as it came, case aside; markers are ASCII.
+bool contains_ascii_nocase(std::string_view text, std::string_view lower_needle) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower.find(lower_needle) != std::string::npos;
+}
+
 }  // namespace
+
+bool is_block_page(long status, std::string_view body, std::string_view location) {
+  if (status >= 300 && status <= 399) return location.find("/sorry/") != std::string_view::npos;
+  if (status != 429 && status != 403 && status != 503) return false;
+  for (std::string_view marker : {"unusual traffic", "captcha", "/sorry/"})
+    if (contains_ascii_nocase(body, marker)) return true;
+  return false;
+}
+
+std::optional<Failure> unreadable_answer(const ServiceWords& words, long status,
+                                         std::string_view body) {
+  std::string what;
+  if (status < 100 || status > 599) {
+    what = "an answer with the impossible status " + std::to_string(status);
+  } else if (status < 200 || status > 299) {
+    return std::nullopt;
+  } else if (status == 204) {
+    what = "an answer without content (HTTP 204)";
+  } else if (trim_ascii_spaces(body).empty()) {
+    what = "an empty answer (HTTP " + std::to_string(status) + ")";
+  } else if (trim_ascii_spaces(body).front() == '<') {
+    what = "a web page instead of a translation (HTTP " + std::to_string(status) + ")";
+  } else {
+    return std::nullopt;
+  }
+  return Failure{scrub_key(sentence_start(words.name) + " sent " + what +
+                               "; a sign-in page or a proxy may be in the way.",
+                           words.api_key),
+                 FailureKind::unreadable, false};
+}
 
 std::string sentence_start(std::string_view name) {
   std::string out(name);
@@ -88,6 +127,10 @@ Failure status_failure(const ServiceWords& words, long status, std::string_view 
   const std::string code = "(HTTP " + std::to_string(status) + ")";
   const std::string name = sentence_start(words.name);
   const std::optional<std::string> said = quoted_service_message(body, words.api_key);
+  if (is_block_page(status, body, location))
+    return {sentence_start(words.name) + " is blocking requests from this network " + code +
+                ": it answered with its unusual-traffic page.",
+            FailureKind::blocked, false};
   std::string text;
   if (status >= 300 && status <= 399) {
     // Redirects are not followed: a service that moves our requests elsewhere (a sign-in or a

@@ -35,6 +35,13 @@ HttpRequest keyless_request(const std::string& base, const std::string& path,
   return {true, url, form, FORM_CONTENT_TYPE};
 }
 
+// One q field per text, in order, for a form body.
+std::string repeated_q(const std::vector<std::string>& texts) {
+  std::string form;
+  for (const auto& text : texts) form += (form.empty() ? "q=" : "&q=") + escape(text);
+  return form;
+}
+
 // Google prefixes some JSON answers with ")]}'" so that a page cannot load them as a script.
 std::string_view without_guard(std::string_view body) {
   std::size_t start = 0;
@@ -72,10 +79,21 @@ HttpRequest keyless_single_request(const std::string& base, const std::string& t
 
 HttpRequest keyless_list_request(const std::string& base, const std::string& target,
                                  const std::vector<std::string>& texts) {
-  std::string form;
-  for (const auto& text : texts) form += (form.empty() ? "q=" : "&q=") + escape(text);
   return {true, base + "/translate_a/t?client=gtx&sl=auto&tl=" + escape(target) + "&dt=t",
-          std::move(form), FORM_CONTENT_TYPE};
+          repeated_q(texts), FORM_CONTENT_TYPE};
+}
+
+HttpRequest dict_chrome_single_request(const std::string& base, const std::string& target,
+                                       const std::string& text, std::size_t max_url_length) {
+  return keyless_request(base, "/translate_a/t",
+                         "client=dict-chrome-ex&sl=auto&tl=" + escape(target), "q=" + escape(text),
+                         max_url_length);
+}
+
+HttpRequest dict_chrome_list_request(const std::string& base, const std::string& target,
+                                     const std::vector<std::string>& texts) {
+  return {true, base + "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=" + escape(target),
+          repeated_q(texts), FORM_CONTENT_TYPE};
 }
 
 HttpRequest cloud_translate_request(const std::string& base, const std::string& target,
@@ -163,12 +181,28 @@ std::optional<std::string> sentence_arrays(const json& j) {
   return out;
 }
 
+// [translation, detected language], or [translation] alone. Two texts must never be taken for a
+// pair: the second element has to look like a language code.
+bool is_translation_pair(const json& item) {
+  if (!item.is_array() || item.empty() || !item[0].is_string()) return false;
+  return item.size() == 1 ||
+         (item[1].is_string() && looks_like_language_code(item[1].get_ref<const std::string&>()));
+}
+
 // One item of a list answer: a string, a [translation, language] pair, or a sentences object.
 std::string list_item(const json& item) {
   if (item.is_string()) return item.get<std::string>();
-  if (item.is_array() && !item.empty() && item[0].is_string()) return item[0].get<std::string>();
+  if (is_translation_pair(item)) return item[0].get<std::string>();
   if (std::optional<std::string> text = sentences_object(item)) return *text;
   unexpected("a translation has an unknown form");
+}
+
+std::vector<std::string> list_items(const json& j, std::size_t count) {
+  if (j.size() != count) unexpected(count_mismatch(count, j.size()));
+  std::vector<std::string> out;
+  out.reserve(count);
+  for (const auto& item : j) out.push_back(list_item(item));
+  return out;
 }
 
 }  // namespace
@@ -193,13 +227,35 @@ std::vector<std::string> parse_list_answer(std::string_view body, std::size_t co
       return {std::move(*text)};
     }
     // A lone text may come back as its [translation, detected language] pair without a wrapper.
-    if (j.size() == 2 && j[0].is_string() && j[1].is_string()) return {j[0].get<std::string>()};
+    if (j.size() == 2 && is_translation_pair(j)) return {j[0].get<std::string>()};
   }
-  if (j.size() != count) unexpected(count_mismatch(count, j.size()));
-  std::vector<std::string> out;
-  out.reserve(count);
-  for (const auto& item : j) out.push_back(list_item(item));
-  return out;
+  return list_items(j, count);
+}
+
+std::vector<std::string> parse_dict_chrome_answer(std::string_view body, std::size_t count) {
+  json j = parse_lenient(body);
+  if (!j.is_array()) unexpected("the answer is not a list of translations");
+  if (count == 1 && j.size() == 2 && is_translation_pair(j)) return {j[0].get<std::string>()};
+  return list_items(j, count);
+}
+
+bool looks_like_language_code(std::string_view text) {
+  // A primary part of two or three lower-case letters, then parts of two to four letters or digits.
+  auto is_lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto is_alnum = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  std::size_t part_start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '-') continue;
+    const std::string_view part = text.substr(part_start, i - part_start);
+    const bool primary = part_start == 0;
+    if (part.size() < 2 || part.size() > (primary ? 3 : 4)) return false;
+    for (char c : part)
+      if (!(primary ? is_lower(c) : is_alnum(c))) return false;
+    part_start = i + 1;
+  }
+  return true;
 }
 
 std::string parse_single_answer(std::string_view body) {
