@@ -84,6 +84,8 @@ struct EndpointState {
   std::string base;
   std::string rest_key;  // the endpoint at its address, as EndpointRest knows it
   int failures_in_a_row = 0;
+  // List requests that failed in a row: after one, lists go without retries until one passes.
+  int list_failures_in_a_row = 0;
   bool down = false;  // given up by this client
   std::optional<bool> list_works;
 };
@@ -97,8 +99,6 @@ struct GoogleClient::Impl {
   google::Transport transport;
   std::shared_ptr<google::EndpointRest> rest;
   std::vector<EndpointState> chain;
-  // List requests that failed in a row: after one, lists go without retries until one passes.
-  int list_failures_in_a_row = 0;
   bool any_blocked = false;
   bool told_start = false;
   std::string last_down_error;
@@ -117,7 +117,7 @@ struct GoogleClient::Impl {
       std::string base = opt.base_url.empty() ? std::string(endpoint.default_base)
                                               : service.base_url;
       std::string key = std::string(endpoint.client) + " " + base;
-      chain.push_back({&endpoint, std::move(base), std::move(key), 0, false, std::nullopt});
+      chain.push_back({&endpoint, std::move(base), std::move(key), 0, 0, false, std::nullopt});
     }
   }
 
@@ -245,7 +245,7 @@ struct GoogleClient::Impl {
       // would spend its retry waits for nothing.
       const std::string body =
           transport.send(e.endpoint->list_request(e.base, target, texts),
-                         e.failures_in_a_row == 0 && list_failures_in_a_row == 0);
+                         e.failures_in_a_row == 0 && e.list_failures_in_a_row == 0);
       out = parsed([&] { return e.endpoint->parse_list(body, texts.size()); });
     } catch (const TranslationError& error) {
       // An endpoint that does not answer lists text for text gets one text per request.
@@ -254,11 +254,11 @@ struct GoogleClient::Impl {
         e.list_works = false;
         return keyless_one_by_one(e, texts);
       }
-      ++list_failures_in_a_row;
+      ++e.list_failures_in_a_row;
       throw;
     }
     e.list_works = true;
-    list_failures_in_a_row = 0;
+    e.list_failures_in_a_row = 0;
     for (std::size_t i = 0; i < out.size(); ++i)
       out[i] = google::decode_character_references(std::move(out[i]), texts[i]);
     return out;
