@@ -348,6 +348,13 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
       res.status = 429;
       res.set_content(CAPTCHA_PAGE, "text/html; charset=UTF-8");
       return true;
+    case Fault::portal:
+      res.status = 200;
+      res.set_content(
+          "<!DOCTYPE html><html><head><title>Hotel Wi-Fi</title></head><body>Sign in "
+          "to continue</body></html>",
+          "text/html");
+      return true;
     case Fault::server_error:
       res.status = 500;
       res.set_content("<html><body>Error 500 (Server Error)</body></html>", "text/html");

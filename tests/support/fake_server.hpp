@@ -51,21 +51,22 @@ enum class Fault {
   cloud_error,       // a Cloud API error object as given to fail_next_with_error
   redirect,          // a redirect as given to redirect_next
   blocked,           // 429 with Google's "unusual traffic" CAPTCHA page
+  portal,            // 200 with a captive portal's sign-in page
 };
 
 // How the fake blocks a keyless client, as Google does a network it suspects.
 enum class Block {
-  captcha,        // 429 with the "unusual traffic" CAPTCHA page
-  sorry_redirect, // 302 to https://www.google.com/sorry/index?continue=...
-  captcha_503,    // 503 with the CAPTCHA page
+  captcha,         // 429 with the "unusual traffic" CAPTCHA page
+  sorry_redirect,  // 302 to https://www.google.com/sorry/index?continue=...
+  captcha_503,     // 503 with the CAPTCHA page
 };
 
 // How the dict-chrome-ex client (GET or POST /translate_a/t?client=dict-chrome-ex) answers.
 enum class DictShape {
-  strings,    // ["text"], ["a","b"]
-  pairs,      // [["text","en"]], [["a","en"],["b","en"]]
-  flat_pair,  // one text: ["text","en"]; several: a list of strings
-  first_only, // several texts by POST: only the first one's translation; one text: ["text"]
+  strings,     // ["text"], ["a","b"]
+  pairs,       // [["text","en"]], [["a","en"],["b","en"]]
+  flat_pair,   // one text: ["text","en"]; several: a list of strings
+  first_only,  // several texts by POST: only the first one's translation; one text: ["text"]
 };
 
 // How the keyless endpoints shape a good answer.

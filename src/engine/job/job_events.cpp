@@ -62,7 +62,8 @@ std::string not_retried_line(const job_event::BatchNotRetried& e) {
 
 std::string service_stopped_line(const job_event::ServiceStopped& e) {
   return "Stopped sending to the translation service after " + std::to_string(e.failures) +
-         (e.failures == 1 ? " failed call" : " failed calls in a row") + "; the remaining subtitle blocks keep their original text. Last "
+         (e.failures == 1 ? " failed call" : " failed calls in a row") +
+         "; the remaining subtitle blocks keep their original text. Last "
          "error: " +
          e.last_error;
 }

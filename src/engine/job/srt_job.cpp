@@ -193,8 +193,7 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
 
   reporter.report(job_event::BatchFallback{batch_error});
   translate_one_by_one(client, texts, reporter, calls, result);
-  if (result.translated > 0 &&
-      ++calls.batch_failures_in_a_row >= BATCH_FAILURES_TO_STOP_BATCHES) {
+  if (result.translated > 0 && ++calls.batch_failures_in_a_row >= BATCH_FAILURES_TO_STOP_BATCHES) {
     calls.batches_stopped = true;
     reporter.report(job_event::BatchesStopped{calls.batch_failures_in_a_row});
   }

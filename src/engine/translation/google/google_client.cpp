@@ -114,8 +114,8 @@ struct GoogleClient::Impl {
         rest(opt.endpoint_rest ? opt.endpoint_rest : google::EndpointRest::process()) {
     if (cloud) return;
     for (const auto& endpoint : google::keyless_endpoints()) {
-      std::string base = opt.base_url.empty() ? std::string(endpoint.default_base)
-                                              : service.base_url;
+      std::string base =
+          opt.base_url.empty() ? std::string(endpoint.default_base) : service.base_url;
       std::string key = std::string(endpoint.client) + " " + base;
       chain.push_back({&endpoint, std::move(base), std::move(key), 0, 0, false, std::nullopt});
     }
@@ -134,7 +134,8 @@ struct GoogleClient::Impl {
 
   std::string client_names() const {
     std::string names;
-    for (const auto& e : chain) names += (names.empty() ? "" : ", ") + std::string(e.endpoint->client);
+    for (const auto& e : chain)
+      names += (names.empty() ? "" : ", ") + std::string(e.endpoint->client);
     return names;
   }
 
@@ -151,11 +152,12 @@ struct GoogleClient::Impl {
   TranslationError exhausted() const {
     const std::string name = google::sentence_start(transport.words().name);
     if (any_blocked)
-      return TranslationError(
-          name + " is blocking requests from this network (clients " + client_names() +
-              "). Wait a while (such a block lasts minutes to hours), try another network, or set " +
-              API_KEY_ENV + " to use the official Cloud Translation API.",
-          FailureKind::exhausted);
+      return TranslationError(name + " is blocking requests from this network (clients " +
+                                  client_names() +
+                                  "). Wait a while (such a block lasts minutes to hours), try "
+                                  "another network, or set " +
+                                  API_KEY_ENV + " to use the official Cloud Translation API.",
+                              FailureKind::exhausted);
     return TranslationError(last_down_error + " No keyless way to " + transport.words().name +
                                 " works now (clients " + client_names() + ").",
                             FailureKind::exhausted);
@@ -202,11 +204,10 @@ struct GoogleClient::Impl {
       std::optional<std::size_t> at = pick();
       if (!at) throw exhausted();
       if (*at > 0 && !told_start) {
-        notices.push_back("Client " + std::string(chain[0].endpoint->client) +
-                          " was blocked or down less than " +
-                          std::to_string(google::ENDPOINT_REST.count()) +
-                          " minutes ago; starting with client " +
-                          std::string(chain[*at].endpoint->client) + ".");
+        notices.push_back(
+            "Client " + std::string(chain[0].endpoint->client) + " was blocked or down less than " +
+            std::to_string(google::ENDPOINT_REST.count()) + " minutes ago; starting with client " +
+            std::string(chain[*at].endpoint->client) + ".");
       }
       told_start = true;
       try {
@@ -220,9 +221,9 @@ struct GoogleClient::Impl {
   }
 
   std::string keyless_single(EndpointState& e, const std::string& text) {
-    const std::string body = transport.send(
-        e.endpoint->single_request(e.base, target, text, opt.max_url_length),
-        e.failures_in_a_row == 0);
+    const std::string body =
+        transport.send(e.endpoint->single_request(e.base, target, text, opt.max_url_length),
+                       e.failures_in_a_row == 0);
     return google::decode_character_references(
         parsed([&] { return e.endpoint->parse_single(body); }), text);
   }
@@ -326,8 +327,8 @@ struct GoogleClient::Impl {
     if (cloud) return translate_list({text}).front();
     std::string out;
     for (const auto& piece : split_long_text(text, opt.max_request_chars))
-      out += on_chain([&](EndpointState& e) { return keyless_single(e, piece.text); }) +
-             piece.joiner;
+      out +=
+          on_chain([&](EndpointState& e) { return keyless_single(e, piece.text); }) + piece.joiner;
     return out;
   }
 

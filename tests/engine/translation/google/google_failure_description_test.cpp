@@ -101,14 +101,18 @@ TEST(GoogleFailures, AnswersThatCannotBeAnswersAreServiceFailures) {
       {200, "<!DOCTYPE html><html><title>Sign in to the network</title>",
        "Google Translate sent a web page instead of a translation (HTTP 200); a sign-in page or a "
        "proxy may be in the way."},
-      {200, " \r\n", "Google Translate sent an empty answer (HTTP 200); a sign-in page or a proxy "
-                       "may be in the way."},
-      {204, "", "Google Translate sent an answer without content (HTTP 204); a sign-in page or a "
-                "proxy may be in the way."},
-      {0, "[]", "Google Translate sent an answer with the impossible status 0; a sign-in page or a "
-                "proxy may be in the way."},
-      {999, "[]", "Google Translate sent an answer with the impossible status 999; a sign-in page "
-                  "or a proxy may be in the way."},
+      {200, " \r\n",
+       "Google Translate sent an empty answer (HTTP 200); a sign-in page or a proxy "
+       "may be in the way."},
+      {204, "",
+       "Google Translate sent an answer without content (HTTP 204); a sign-in page or a "
+       "proxy may be in the way."},
+      {0, "[]",
+       "Google Translate sent an answer with the impossible status 0; a sign-in page or a "
+       "proxy may be in the way."},
+      {999, "[]",
+       "Google Translate sent an answer with the impossible status 999; a sign-in page "
+       "or a proxy may be in the way."},
       {200, "[\"vi:X\"]", std::nullopt},
       {500, "<html>", std::nullopt},  // a status failure, described there
   };

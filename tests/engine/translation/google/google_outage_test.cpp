@@ -203,8 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
             // spaced by the batch pause. A 429 asking for an hour is not waited for.
             OutageCase{"ServerError", Outage::server_error, 5, 12, 14s, 900ms},
             OutageCase{"RateLimited", Outage::rate_limited, 5, 12, 14s, 900ms},
-            OutageCase{"RateLimitedForAnHour", Outage::rate_limited_for_an_hour, 5, 6, 0ms,
-                       900ms}),
+            OutageCase{"RateLimitedForAnHour", Outage::rate_limited_for_an_hour, 5, 6, 0ms, 900ms}),
         ::testing::Values(200, 2000)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" +
