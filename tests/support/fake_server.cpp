@@ -106,8 +106,11 @@ json sentences_object(const std::vector<std::string>& parts) {
 }
 
 void answer_cloud_error(httplib::Response& res, int code, const std::string& message,
-                        const std::string& status) {
+                        const std::string& status, const std::string& reason = "") {
   json body = {{"error", {{"code", code}, {"message", message}, {"status", status}}}};
+  if (!reason.empty())
+    body["error"]["errors"] =
+        json::array({{{"message", message}, {"domain", "usageLimits"}, {"reason", reason}}});
   res.status = code;
   res.set_content(body.dump(), "application/json; charset=UTF-8");
 }
@@ -183,9 +186,11 @@ void FakeServer::fail_next(Fault fault, int times, const std::string& retry_afte
   for (int i = 0; i < times; ++i) faults_.push_back({fault, retry_after, 0, ""});
 }
 
-void FakeServer::fail_next_with_error(int status, const std::string& message) {
+void FakeServer::fail_next_with_error(int status, const std::string& message,
+                                      const std::string& reason) {
   std::lock_guard lock(mutex_);
-  faults_.push_back({Fault::cloud_error, "", status, message});
+  // A cloud_error carries its reason where other faults carry a Retry-After.
+  faults_.push_back({Fault::cloud_error, reason, status, message});
 }
 
 void FakeServer::set_latency(std::chrono::milliseconds latency) {
@@ -375,10 +380,16 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
                                [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
       return true;
     case Fault::quota_exceeded:
-      answer_cloud_error(res, 403, "Daily Limit Exceeded", "PERMISSION_DENIED");
+      answer_cloud_error(res, 403, "Daily Limit Exceeded", "PERMISSION_DENIED",
+                         "dailyLimitExceeded");
+      return true;
+    case Fault::cloud_rate_limited:
+      answer_cloud_error(res, 403, "User Rate Limit Exceeded", "PERMISSION_DENIED",
+                         "userRateLimitExceeded");
       return true;
     case Fault::cloud_error:
-      answer_cloud_error(res, queued.status, queued.message, "INVALID_ARGUMENT");
+      answer_cloud_error(res, queued.status, queued.message, "INVALID_ARGUMENT",
+                         queued.retry_after);
       return true;
     case Fault::redirect:
       res.status = queued.status;

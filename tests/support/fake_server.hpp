@@ -47,11 +47,12 @@ enum class Fault {
   wrong_count,       // 200, one translation fewer than texts
   stall,             // no answer until the client gives up (or the stall limit passes)
   close_connection,  // the connection closes in the middle of the answer
-  quota_exceeded,    // 403 with a Cloud API error object "Daily Limit Exceeded"
-  cloud_error,       // a Cloud API error object as given to fail_next_with_error
-  redirect,          // a redirect as given to redirect_next
-  blocked,           // 429 with Google's "unusual traffic" CAPTCHA page
-  portal,            // 200 with a captive portal's sign-in page
+  quota_exceeded,  // 403 with a Cloud API error object "Daily Limit Exceeded" (dailyLimitExceeded)
+  cloud_rate_limited,  // 403 with a Cloud API error object of reason userRateLimitExceeded
+  cloud_error,         // a Cloud API error object as given to fail_next_with_error
+  redirect,            // a redirect as given to redirect_next
+  blocked,             // 429 with Google's "unusual traffic" CAPTCHA page
+  portal,              // 200 with a captive portal's sign-in page
 };
 
 // How the fake blocks a keyless client, as Google does a network it suspects.
@@ -95,8 +96,9 @@ class FakeServer {
   // The next `times` requests get `fault`; faults queue up in order. `retry_after`, if not
   // empty, is sent as the Retry-After header of a 429 or 503.
   void fail_next(Fault fault, int times = 1, const std::string& retry_after = "");
-  // The next request gets a Cloud API error object with this HTTP status and message.
-  void fail_next_with_error(int status, const std::string& message);
+  // The next request gets a Cloud API error object with this HTTP status, message and reason
+  // (error.errors[0].reason, none when empty).
+  void fail_next_with_error(int status, const std::string& message, const std::string& reason = "");
   // Every request gets `fault` from now on (after the queued ones), until end_outage().
   void start_outage(Fault fault, const std::string& retry_after = "");
   void end_outage();

@@ -282,9 +282,12 @@ struct Transport::Impl {
                    unreadable_answer(opt.words, answer.status, answer.body)) {
       attempt.failure = std::move(unreadable);
     } else if (answer.status < 200 || answer.status > 299) {
-      if (answer.status == 429) ++rate_limited;
       attempt.failure = status_failure(opt.words, answer.status, answer.body, answer.location,
                                        answer.retry_after);
+      // The Cloud API's rate limits come as 403s: they slow the job down as a 429 does.
+      if (answer.status == 429 ||
+          (answer.status == 403 && attempt.failure->kind == FailureKind::overloaded))
+        ++rate_limited;
     }
     attempt.body = std::move(answer.body);
     return attempt;

@@ -335,4 +335,17 @@ std::optional<std::string> parse_error_message(std::string_view body) {
   return text;
 }
 
+std::optional<std::string> parse_error_reason(std::string_view body) {
+  json j = json::parse(body, nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  auto err = j.find("error");
+  if (err == j.end() || !err->is_object()) return std::nullopt;
+  auto list = err->find("errors");
+  if (list == err->end() || !list->is_array() || list->empty() || !(*list)[0].is_object())
+    return std::nullopt;
+  auto reason = (*list)[0].find("reason");
+  if (reason == (*list)[0].end() || !reason->is_string()) return std::nullopt;
+  return reason->get<std::string>();
+}
+
 }  // namespace kotrel::google

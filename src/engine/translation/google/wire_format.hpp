@@ -83,5 +83,8 @@ LanguageList parse_cloud_languages(std::string_view body);
 // The human-readable message of a Cloud API error answer, control characters made blanks and
 // trimmed, at full length; nullopt when the body holds none.
 std::optional<std::string> parse_error_message(std::string_view body);
+// The machine-readable reason of a Cloud API error answer (error.errors[0].reason), such as
+// "rateLimitExceeded"; nullopt when the body holds none.
+std::optional<std::string> parse_error_reason(std::string_view body);
 
 }  // namespace kotrel::google

@@ -502,11 +502,51 @@ TEST_F(GoogleClientTest, CloudApiListsLanguagesInTheServiceOrder) {
   EXPECT_EQ(r[0].values("target"), std::vector<std::string>{"en"});
 }
 
-TEST_F(GoogleClientTest, CloudErrorsCarryTheServiceMessage) {
-  server.fail_next(Fault::quota_exceeded);
-  EXPECT_EQ(error_of([&] { client(KEY).translate_text("x"); }),
-            server_subject() + " refused the request: Daily Limit Exceeded (HTTP 403).");
-  EXPECT_EQ(server.request_count(), 1u);
+// The Cloud API's errors by their reason: a rate limit is waited out as a 429 is, a used-up quota
+// ends every call at once, a refused key names the variable that holds it.
+TEST_F(GoogleClientTest, CloudErrorsCarryTheServiceMessageAndActOnTheirReason) {
+  struct Case {
+    std::function<void()> arrange;
+    std::size_t requests;
+    std::string error;  // empty: the call passes
+    FailureKind kind;
+  };
+  const std::vector<Case> cases = {
+      {[&] { server.fail_next(Fault::quota_exceeded); }, 1,
+       server_subject() +
+           " refused the request: Daily Limit Exceeded (HTTP 403). The API key's quota is used up: "
+           "try again once it resets, or raise it in the Google Cloud console.",
+       FailureKind::exhausted},
+      {[&] { server.fail_next_with_error(403, "Quota exceeded.", "quotaExceeded"); }, 1,
+       "Quota exceeded (HTTP 403). The API key's quota is used up", FailureKind::exhausted},
+      {[&] { server.fail_next(Fault::cloud_rate_limited, 2); }, 3, "", FailureKind::other},
+      {[&] { server.fail_next_with_error(403, "Rate Limit Exceeded", "rateLimitExceeded"); }, 2, "",
+       FailureKind::other},
+      {[&] { server.fail_next(Fault::cloud_rate_limited, 4); }, 4,
+       "User Rate Limit Exceeded (HTTP 403). Wait a while and try again.", FailureKind::overloaded},
+      {[&] { server.fail_next_with_error(400, "Bad key", "keyInvalid"); }, 1,
+       "Bad key (HTTP 400). Check the key in KOTREL_GOOGLE_API_KEY.", FailureKind::refusing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    server.clear_requests();
+    c.arrange();
+    auto cl = client(KEY);
+    if (c.error.empty()) {
+      EXPECT_EQ(cl.translate_text("x"), "vi:X");
+      EXPECT_GE(cl.rate_limited_answers(), 1u) << "a rate limit slows the job as a 429 does";
+    } else {
+      try {
+        cl.translate_text("x");
+        ADD_FAILURE() << "no TranslationError";
+      } catch (const TranslationError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(c.error));
+        EXPECT_THAT(e.what(), Not(HasSubstr(KEY)));
+        EXPECT_EQ(e.kind(), c.kind);
+      }
+    }
+    EXPECT_EQ(server.request_count(), c.requests);
+  }
 }
 
 TEST_F(GoogleClientTest, ApiKeyNeverTravelsOutsideItsHeader) {
