@@ -284,9 +284,10 @@ struct Transport::Impl {
     } else if (answer.status < 200 || answer.status > 299) {
       attempt.failure = status_failure(opt.words, answer.status, answer.body, answer.location,
                                        answer.retry_after);
-      // The Cloud API's rate limits come as 403s: they slow the job down as a 429 does.
-      if (answer.status == 429 ||
-          (answer.status == 403 && attempt.failure->kind == FailureKind::overloaded))
+      // The Cloud API's rate limits come as 403s: they slow the job down as a 429 does. A block
+      // page is no rate limit: the job goes on elsewhere at its pace.
+      if ((answer.status == 429 || answer.status == 403) &&
+          attempt.failure->kind == FailureKind::overloaded)
         ++rate_limited;
     }
     attempt.body = std::move(answer.body);

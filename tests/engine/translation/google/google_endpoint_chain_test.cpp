@@ -125,6 +125,7 @@ TEST_P(BlockedGtx, TheJobGoesOnWithDictChromeExAfterOneRequest) {
   EXPECT_THAT(job.logs, Contains(switch_line()));
   EXPECT_EQ(count_with(job.logs, "client"), 1);
   EXPECT_EQ(count_with(job.logs, "Batch translate warning"), 0);
+  EXPECT_EQ(count_with(job.logs, "limiting requests"), 0) << "a block is no rate limit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BlockedGtx,
