@@ -404,6 +404,16 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
   return false;
 }
 
+bool FakeServer::refused_fields(const std::vector<std::string>& q,
+                                const std::vector<std::string>& tl, bool wrong_fields,
+                                httplib::Response& res) const {
+  if (q.empty() || tl.size() != 1 || wrong_fields) {
+    res.status = 400;
+    return true;
+  }
+  return too_large(q, res);
+}
+
 bool FakeServer::too_large(const std::vector<std::string>& texts, httplib::Response& res) const {
   std::size_t total = 0;
   for (const auto& t : texts) total += code_points(t);
@@ -425,11 +435,8 @@ void FakeServer::handle_single(const httplib::Request& req, httplib::Response& r
   if (begin(req, res, fault, r)) return;
   auto q = r.values("q");
   auto tl = r.values("tl");
-  if (q.size() != 1 || tl.size() != 1 || r.values("dt") != std::vector<std::string>{"t"}) {
-    res.status = 400;
+  if (refused_fields(q, tl, q.size() != 1 || r.values("dt") != std::vector<std::string>{"t"}, res))
     return;
-  }
-  if (too_large(q, res)) return;
   AnswerShape shape;
   {
     std::lock_guard lock(mutex_);
@@ -473,11 +480,8 @@ void FakeServer::handle_dict(const httplib::Request& req, httplib::Response& res
   if (begin(req, res, fault, r)) return;
   auto q = r.values("q");
   auto tl = r.values("tl");
-  if (q.empty() || tl.size() != 1 || !r.values("dt").empty()) {
-    res.status = 400;
-    return;
-  }
-  if (too_large(q, res)) return;
+  // dict-chrome-ex takes no dt field.
+  if (refused_fields(q, tl, !r.values("dt").empty(), res)) return;
   DictShape shape;
   {
     std::lock_guard lock(mutex_);
@@ -505,11 +509,7 @@ void FakeServer::handle_list(const httplib::Request& req, httplib::Response& res
   if (begin(req, res, fault, r)) return;
   auto q = r.values("q");
   auto tl = r.values("tl");
-  if (q.empty() || tl.size() != 1) {
-    res.status = 400;
-    return;
-  }
-  if (too_large(q, res)) return;
+  if (refused_fields(q, tl, false, res)) return;
   AnswerShape shape;
   {
     std::lock_guard lock(mutex_);

@@ -132,6 +132,9 @@ class FakeServer {
   bool begin(const httplib::Request& req, httplib::Response& res, std::optional<Fault>& pending,
              RecordedRequest& record);
   bool too_large(const std::vector<std::string>& texts, httplib::Response& res) const;
+  // Answers 400 for missing or wrong fields, 413 for too much text; true when it answered.
+  bool refused_fields(const std::vector<std::string>& q, const std::vector<std::string>& tl,
+                      bool wrong_fields, httplib::Response& res) const;
   void handle_single(const httplib::Request& req, httplib::Response& res);
   void handle_list(const httplib::Request& req, httplib::Response& res);
   void refuse_get_list(const httplib::Request& req, httplib::Response& res);

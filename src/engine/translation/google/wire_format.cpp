@@ -321,31 +321,30 @@ LanguageList parse_cloud_languages(std::string_view body) {
   return out;
 }
 
+namespace {
+
+// A string of a Cloud API error answer at `pointer` ("/error/message"), or nullopt.
+std::optional<std::string> error_string(std::string_view body, const char* pointer) {
+  const json j = json::parse(body, nullptr, false);
+  const json::json_pointer at(pointer);
+  if (j.is_discarded() || !j.contains(at) || !j.at(at).is_string()) return std::nullopt;
+  return j.at(at).get<std::string>();
+}
+
+}  // namespace
+
 std::optional<std::string> parse_error_message(std::string_view body) {
-  json j = json::parse(body, nullptr, false);
-  if (!j.is_object()) return std::nullopt;
-  auto err = j.find("error");
-  if (err == j.end() || !err->is_object()) return std::nullopt;
-  auto msg = err->find("message");
-  if (msg == err->end() || !msg->is_string()) return std::nullopt;
+  std::optional<std::string> said = error_string(body, "/error/message");
+  if (!said) return std::nullopt;
   std::string text;
-  for (char c : msg->get<std::string>()) text += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  for (char c : *said) text += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
   text = std::string(trim_ascii_spaces(text));
   if (text.empty()) return std::nullopt;
   return text;
 }
 
 std::optional<std::string> parse_error_reason(std::string_view body) {
-  json j = json::parse(body, nullptr, false);
-  if (!j.is_object()) return std::nullopt;
-  auto err = j.find("error");
-  if (err == j.end() || !err->is_object()) return std::nullopt;
-  auto list = err->find("errors");
-  if (list == err->end() || !list->is_array() || list->empty() || !(*list)[0].is_object())
-    return std::nullopt;
-  auto reason = (*list)[0].find("reason");
-  if (reason == (*list)[0].end() || !reason->is_string()) return std::nullopt;
-  return reason->get<std::string>();
+  return error_string(body, "/error/errors/0/reason");
 }
 
 }  // namespace kotrel::google
