@@ -199,7 +199,7 @@ TEST(CliEndToEnd, CheckServiceReportsOnStandardOutputAndExitsByTheResult) {
   r = run_executable(dir, server.base_url(), {"--check-service"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, HasSubstr("status:  HTTP 429\n"));
-  EXPECT_EQ(server.request_count(), 4u) << "one attempt each of the four, no retries";
+  EXPECT_EQ(server.request_count(), 6u) << "one attempt each of the six, no retries";
 }
 
 // Ctrl-C or SIGTERM while a batch pause or a request is under way: the command stops at once,

@@ -77,8 +77,10 @@ TEST_F(ServiceCheck, AWorkingKeylessServiceShowsBothRequestsAndExits0) {
   EXPECT_THAT(report,
               HasSubstr("4. dict-chrome-ex: a batch of two texts\n  request: POST " + address() +
                         "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=vi\n"));
+  EXPECT_THAT(report, HasSubstr("5. at: one text\n  request: GET " + address() +
+                                "/translate_a/single?client=at&sl=auto&tl=vi&dt=t&q=Good%20"));
   EXPECT_THAT(report, testing::EndsWith("result:  every request works.\n"));
-  EXPECT_EQ(server.request_count(), 4u);
+  EXPECT_EQ(server.request_count(), 6u);
 }
 
 TEST_F(ServiceCheck, ABlockedGtxIsShownAsBlockedAndTheNextEndpointStillCounts) {
@@ -91,8 +93,9 @@ TEST_F(ServiceCheck, ABlockedGtxIsShownAsBlockedAndTheNextEndpointStillCounts) {
   EXPECT_THAT(report, HasSubstr("  verdict: blocked\n"));
   EXPECT_THAT(report, testing::EndsWith(
                           "result:  translation works (dict-chrome-ex: one text, dict-chrome-ex: "
-                          "a batch of two texts); these do not: gtx: one text, gtx: a batch of two "
-                          "texts. Include this output when you report a translation problem.\n"));
+                          "a batch of two texts, at: one text, at: a batch of two texts); these do "
+                          "not: gtx: one text, gtx: a batch of two texts. Include this output when "
+                          "you report a translation problem.\n"));
 
   server.block_client("*");
   EXPECT_EQ(check(), 1);
@@ -128,7 +131,7 @@ TEST_F(ServiceCheck, ARefusingServiceIsShownOnceWithoutRetriesAndExits1) {
                         "again.\n  body:    <html><body>Error 500"));
   EXPECT_THAT(report, HasSubstr("result:  no request works. Include this output when you "
                                 "report a translation problem.\n"));
-  EXPECT_EQ(server.request_count(), 4u);
+  EXPECT_EQ(server.request_count(), 6u);
 
   // Only gtx's batch fails: the report says which.
   server.end_outage();
@@ -159,7 +162,7 @@ TEST_F(ServiceCheck, NoAnswerIsShownAsSuch) {
   EXPECT_EQ(check("", 300ms), 1);
   EXPECT_THAT(out.str(), ContainsRegex("status:  no answer\n  time:    [0-9]+ ms\n  answer:  not "
                                        "usable: Could not reach .*timed out"));
-  EXPECT_EQ(server.request_count(), 4u);
+  EXPECT_EQ(server.request_count(), 6u);
 }
 
 TEST_F(ServiceCheck, AStopEndsTheCheck) {

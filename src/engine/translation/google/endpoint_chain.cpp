@@ -20,6 +20,8 @@ const std::vector<KeylessEndpoint>& keyless_endpoints() {
        parse_list_answer, parse_gtx_single, false},
       {"dict-chrome-ex", "https://clients5.google.com", dict_chrome_single_request,
        dict_chrome_list_request, parse_dict_chrome_answer, parse_dict_chrome_single, true},
+      {"at", "https://translate.googleapis.com", at_single_request, at_list_request,
+       parse_list_answer, parse_gtx_single, true},
   };
   return endpoints;
 }

@@ -41,7 +41,7 @@ struct KeylessEndpoint {
   bool list_needs_proof;
 };
 
-// gtx first (what the program has always used), then dict-chrome-ex.
+// gtx first (what the program has always used), then dict-chrome-ex, then at.
 const std::vector<KeylessEndpoint>& keyless_endpoints();
 
 // Which endpoints rest, shared by every client of the process unless a test brings its own.

@@ -88,7 +88,7 @@ std::optional<Failure> cloud_limit(const ServiceWords& words, long status, std::
 bool is_block_page(long status, std::string_view body, std::string_view location) {
   if (status >= 300 && status <= 399) return location.find("/sorry/") != std::string_view::npos;
   if (status != 429 && status != 403 && status != 503) return false;
-  for (std::string_view marker : {"unusual traffic", "captcha", "/sorry/"})
+  for (std::string_view marker : {"unusual traffic", "automated queries", "captcha", "/sorry/"})
     if (contains_ascii_nocase(body, marker)) return true;
   return false;
 }

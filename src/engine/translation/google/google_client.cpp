@@ -249,9 +249,11 @@ struct GoogleClient::Impl {
                          e.failures_in_a_row == 0 && e.list_failures_in_a_row == 0);
       out = parsed([&] { return e.endpoint->parse_list(body, texts.size()); });
     } catch (const TranslationError& error) {
-      // An endpoint that does not answer lists text for text gets one text per request.
+      // An endpoint that does not answer lists text for text, or refuses them, gets one text per
+      // request: its single requests tell whether it works at all.
       if (unproven &&
-          (error.kind() == FailureKind::bad_answer || error.kind() == FailureKind::rejected)) {
+          (error.kind() == FailureKind::bad_answer || error.kind() == FailureKind::rejected ||
+           error.kind() == FailureKind::refusing)) {
         e.list_works = false;
         return keyless_one_by_one(e, texts);
       }

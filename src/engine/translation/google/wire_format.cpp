@@ -70,17 +70,44 @@ std::string count_mismatch(std::size_t expected, std::size_t got) {
 
 // --- Requests ------------------------------------------------------------------------------
 
+namespace {
+
+// gtx's request shapes, under the name of another client that takes them.
+HttpRequest single_as_gtx(const std::string& client, const std::string& base,
+                          const std::string& target, const std::string& text,
+                          std::size_t max_url_length) {
+  return keyless_request(base, "/translate_a/single",
+                         "client=" + client + "&sl=auto&tl=" + escape(target) + "&dt=t",
+                         "q=" + escape(text), max_url_length);
+}
+
+HttpRequest list_as_gtx(const std::string& client, const std::string& base,
+                        const std::string& target, const std::vector<std::string>& texts) {
+  return {true,
+          base + "/translate_a/t?client=" + client + "&sl=auto&tl=" + escape(target) + "&dt=t",
+          repeated_q(texts), FORM_CONTENT_TYPE};
+}
+
+}  // namespace
+
 HttpRequest keyless_single_request(const std::string& base, const std::string& target,
                                    const std::string& text, std::size_t max_url_length) {
-  return keyless_request(base, "/translate_a/single",
-                         "client=gtx&sl=auto&tl=" + escape(target) + "&dt=t", "q=" + escape(text),
-                         max_url_length);
+  return single_as_gtx("gtx", base, target, text, max_url_length);
 }
 
 HttpRequest keyless_list_request(const std::string& base, const std::string& target,
                                  const std::vector<std::string>& texts) {
-  return {true, base + "/translate_a/t?client=gtx&sl=auto&tl=" + escape(target) + "&dt=t",
-          repeated_q(texts), FORM_CONTENT_TYPE};
+  return list_as_gtx("gtx", base, target, texts);
+}
+
+HttpRequest at_single_request(const std::string& base, const std::string& target,
+                              const std::string& text, std::size_t max_url_length) {
+  return single_as_gtx("at", base, target, text, max_url_length);
+}
+
+HttpRequest at_list_request(const std::string& base, const std::string& target,
+                            const std::vector<std::string>& texts) {
+  return list_as_gtx("at", base, target, texts);
 }
 
 HttpRequest dict_chrome_single_request(const std::string& base, const std::string& target,

@@ -37,6 +37,12 @@ HttpRequest dict_chrome_single_request(const std::string& base, const std::strin
                                        const std::string& text, std::size_t max_url_length);
 HttpRequest dict_chrome_list_request(const std::string& base, const std::string& target,
                                      const std::vector<std::string>& texts);
+// The at client (Google's Android app) takes gtx's requests under its own name; it answers from
+// networks whose gtx requests Google blocks. Its answers are read as gtx's.
+HttpRequest at_single_request(const std::string& base, const std::string& target,
+                              const std::string& text, std::size_t max_url_length);
+HttpRequest at_list_request(const std::string& base, const std::string& target,
+                            const std::vector<std::string>& texts);
 HttpRequest cloud_translate_request(const std::string& base, const std::string& target,
                                     const std::vector<std::string>& texts);
 HttpRequest cloud_languages_request(const std::string& base);

@@ -313,7 +313,7 @@ TEST_F(GoogleClientTest, FailuresRetryWhatMayPassAndDescribeTheRest) {
       {Fault::server_error, 4, false, 4, "server error (HTTP 500)"},
       // A lost connection gives gtx up at once; dict-chrome-ex answers the same list.
       {Fault::close_connection, 4, true, 5, ""},
-      {Fault::close_connection, 8, true, 8, "Could not reach " + server_name() + ": "},
+      {Fault::close_connection, 12, true, 12, "Could not reach " + server_name() + ": "},
       {Fault::close_connection, 1, false, 2, ""},
       {Fault::malformed_json, 1, false, 1, "Unexpected answer from " + server_name() + ": "},
       {Fault::wrong_count, 1, true, 1,
@@ -393,7 +393,7 @@ TEST_F(GoogleClientTest, RetryDelaysDoubleFollowRetryAfterAndStayWithinTheirBudg
 TEST_F(GoogleClientTest, AStalledAnswerIsTriedOnceMoreOnly) {
   auto o = options();
   o.request_timeout = milliseconds(200);
-  server.fail_next(Fault::stall, 5);
+  server.fail_next(Fault::stall, 7);
   try {
     GoogleClient(o, "vi").translate_text("x");
     ADD_FAILURE() << "no TranslationError thrown";
@@ -403,8 +403,8 @@ TEST_F(GoogleClientTest, AStalledAnswerIsTriedOnceMoreOnly) {
     EXPECT_EQ(e.kind(), FailureKind::exhausted) << "each endpoint of the chain timed out";
   }
   // Two attempts on each endpoint.
-  EXPECT_EQ(server.request_count(), 4u);
-  EXPECT_EQ(sleeps, (std::vector<milliseconds>{1000ms, 1000ms}));
+  EXPECT_EQ(server.request_count(), 6u);
+  EXPECT_EQ(sleeps, (std::vector<milliseconds>{1000ms, 1000ms, 1000ms}));
 }
 
 TEST_F(GoogleClientTest, FailuresSayWhatTheyMeanForTheService) {
@@ -417,7 +417,7 @@ TEST_F(GoogleClientTest, FailuresSayWhatTheyMeanForTheService) {
       {"429", [&] { server.fail_next(Fault::rate_limited, 4); }, FailureKind::overloaded},
       {"500", [&] { server.fail_next(Fault::server_error, 4); }, FailureKind::overloaded},
       // Every endpoint of the chain lost its connection.
-      {"dropped", [&] { server.fail_next(Fault::close_connection, 8); }, FailureKind::exhausted},
+      {"dropped", [&] { server.fail_next(Fault::close_connection, 12); }, FailureKind::exhausted},
       {"403", [&] { server.fail_next(Fault::quota_exceeded); }, FailureKind::refusing},
       {"redirect", [&] { server.redirect_next(302, "http://127.0.0.1:1/x"); },
        FailureKind::refusing},

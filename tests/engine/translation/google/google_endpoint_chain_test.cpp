@@ -59,13 +59,16 @@ class ChainJob : public ::testing::Test {
     return job;
   }
 
-  // Requests per client: {gtx, dict-chrome-ex}; cleared after counting.
+  // Requests per client: {gtx, dict-chrome-ex}, and those of client at in `at_requests`; cleared
+  // after counting.
   std::pair<std::size_t, std::size_t> requests_per_client() {
     std::pair<std::size_t, std::size_t> counts;
+    at_requests = 0;
     for (const auto& r : server.requests()) {
       const auto client = r.values("client");
       if (client == std::vector<std::string>{"gtx"}) ++counts.first;
       if (client == std::vector<std::string>{"dict-chrome-ex"}) ++counts.second;
+      if (client == std::vector<std::string>{"at"}) ++at_requests;
     }
     server.clear_requests();
     return counts;
@@ -82,6 +85,7 @@ class ChainJob : public ::testing::Test {
   std::chrono::steady_clock::time_point now{};
   std::shared_ptr<google::EndpointRest> rest;
   milliseconds waits{0};
+  std::size_t at_requests = 0;
 };
 
 long count_with(const std::vector<std::string>& lines, const std::string& part) {
@@ -150,16 +154,27 @@ TEST_F(ChainJob, LaterJobsStartPastARestingEndpointUntilItsRestIsOver) {
   EXPECT_THAT(later.logs, Contains(switch_line()));
 }
 
+TEST_F(ChainJob, ClientAIsTheLastWayLeft) {
+  server.block_client("gtx");
+  server.block_client("dict-chrome-ex", Block::sorry_redirect);
+  const Job job = run(numbered_cues(45));
+  EXPECT_THAT(job.output, HasSubstr("\nvi:LINE 45\n"));
+  EXPECT_EQ(requests_per_client(), std::make_pair(std::size_t{1}, std::size_t{1}));
+  EXPECT_EQ(at_requests, 3u);
+  EXPECT_THAT(job.logs, Contains(HasSubstr("(client dict-chrome-ex); continuing with client at.")));
+}
+
 TEST_F(ChainJob, EverythingBlockedEndsAtOnceWritesNothingAndSaysWhatHelps) {
   server.block_client("*");
   const Job job = run(numbered_cues(2000));
   EXPECT_EQ(job.output, "<none>");
   EXPECT_EQ(requests_per_client(), std::make_pair(std::size_t{1}, std::size_t{1}));
+  EXPECT_EQ(at_requests, 1u);
   EXPECT_EQ(waits, 0ms);
   EXPECT_EQ(job.outcome,
             "error:No subtitle text could be translated. Last error: The translation server at " +
                 server.base_url().substr(7) +
-                " is blocking requests from this network (clients gtx, dict-chrome-ex). Wait a "
+                " is blocking requests from this network (clients gtx, dict-chrome-ex, at). Wait a "
                 "while (such a block lasts minutes to hours), try another network, or set "
                 "KOTREL_GOOGLE_API_KEY to use the official Cloud Translation API.");
 }
@@ -225,7 +240,9 @@ TEST_F(ChainJob, ACaptivePortalIsAServiceFailureNotAHundredRequests) {
   server.start_outage(Fault::portal);
   const Job job = run(numbered_cues(200));
   EXPECT_EQ(job.output, "<none>");
-  EXPECT_LE(server.request_count(), 6u);
+  // Unreadable answers in a row: three on gtx, three on dict-chrome-ex, then the job's fifth
+  // failed call, the first on at, ends it.
+  EXPECT_EQ(server.request_count(), 7u);
   EXPECT_EQ(waits, 0ms) << "a web page is not retried";
   EXPECT_THAT(job.outcome, HasSubstr("sent a web page instead of a translation (HTTP 200)"));
 }

@@ -141,7 +141,9 @@ class OutageJob : public ::testing::TestWithParam<std::tuple<OutageCase, int>> {
     run_task(in, out, "vi", {}, reporter, provider, context);
 
     figures.calls = provider.calls;
-    figures.requests = c.outage == Outage::refused ? 2 * static_cast<std::size_t>(provider.calls)
+    // A refused connection: one attempt per endpoint of the chain and call.
+    figures.requests = c.outage == Outage::refused ? google::keyless_endpoints().size() *
+                                                         static_cast<std::size_t>(provider.calls)
                                                    : server.request_count();
     figures.logs = reporter.logs();
     auto events = reporter.events();
@@ -164,12 +166,12 @@ TEST_P(OutageJob, EndsAfterAHandfulOfRequestsWithinItsTime) {
   EXPECT_EQ(f.waits, c.waits);
   EXPECT_EQ(f.pauses, c.pauses) << "no pause once the service is given up";
   if (c.calls == 1) {
-    EXPECT_THAT(f.outcome, HasSubstr("(clients gtx, dict-chrome-ex)"));
+    EXPECT_THAT(f.outcome, HasSubstr("(clients gtx, dict-chrome-ex, at)"));
   }
   const milliseconds timed_out =
       c.outage == Outage::never_answers ? PRODUCT_REQUEST_TIMEOUT * c.requests : 0ms;
   const milliseconds product_time = f.waits + f.pauses + timed_out;
-  EXPECT_LE(product_time, c.outage == Outage::never_answers ? 150s : 60s);
+  EXPECT_LE(product_time, c.outage == Outage::never_answers ? 200s : 60s);
 
   EXPECT_THAT(f.outcome, HasSubstr("error:No subtitle text could be translated. Last error: "));
   EXPECT_FALSE(f.written);
@@ -192,18 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             // No connection, a block page, no answer in time: each endpoint of the chain (gtx,
-            // then dict-chrome-ex) is given up after its first call, and the job with them.
+            // dict-chrome-ex, at) is given up after its first call, and the job with them.
             // A refused connection is not retried, a stalled request once.
-            OutageCase{"Refused", Outage::refused, 1, 2, 0ms, 0ms},
-            OutageCase{"Dropped", Outage::dropped, 1, 8, 14s, 0ms},
-            OutageCase{"Redirected", Outage::redirected, 1, 2, 0ms, 0ms},
-            OutageCase{"NeverAnswers", Outage::never_answers, 1, 4, 2s, 0ms},
+            OutageCase{"Refused", Outage::refused, 1, 3, 0ms, 0ms},
+            OutageCase{"Dropped", Outage::dropped, 1, 12, 21s, 0ms},
+            OutageCase{"Redirected", Outage::redirected, 1, 3, 0ms, 0ms},
+            OutageCase{"NeverAnswers", Outage::never_answers, 1, 6, 3s, 0ms},
             // Server errors and rate limits: three calls in a row on each endpoint, retried only
             // while the endpoint had not failed; the single calls after the failed batch are
             // spaced by the batch pause. A 429 asking for an hour is not waited for.
-            OutageCase{"ServerError", Outage::server_error, 5, 12, 14s, 900ms},
-            OutageCase{"RateLimited", Outage::rate_limited, 5, 12, 14s, 900ms},
-            OutageCase{"RateLimitedForAnHour", Outage::rate_limited_for_an_hour, 5, 6, 0ms, 900ms}),
+            OutageCase{"ServerError", Outage::server_error, 5, 16, 21s, 900ms},
+            OutageCase{"RateLimited", Outage::rate_limited, 5, 16, 21s, 900ms},
+            OutageCase{"RateLimitedForAnHour", Outage::rate_limited_for_an_hour, 5, 7, 0ms, 900ms}),
         ::testing::Values(200, 2000)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" +

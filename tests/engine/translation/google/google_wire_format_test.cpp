@@ -160,6 +160,12 @@ TEST(GoogleRequests, ExactShapesOfTheKeylessRequests) {
   EXPECT_EQ(batch.url, base + "/translate_a/t?client=gtx&sl=auto&tl=vi&dt=t");
   EXPECT_EQ(batch.body, "q=one&q=&q=two%20words");
   EXPECT_EQ(batch.content_type, "application/x-www-form-urlencoded;charset=UTF-8");
+
+  // Client at takes the same shapes under its own name.
+  EXPECT_EQ(google::at_single_request(base, "vi", "a", 2000).url,
+            base + "/translate_a/single?client=at&sl=auto&tl=vi&dt=t&q=a");
+  EXPECT_EQ(google::at_list_request(base, "vi", {"a", "b"}).url,
+            base + "/translate_a/t?client=at&sl=auto&tl=vi&dt=t");
 }
 
 TEST(GoogleRequests, ExactShapesOfTheDictChromeRequests) {
