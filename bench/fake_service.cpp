@@ -7,7 +7,7 @@
 // several texts and for single texts of an odd number of code points.
 // Prints its base URL (http://127.0.0.1:<port>) on the first line, answers every request with
 // the given fault until SIGINT or SIGTERM, then prints "requests: <count>" and
-// "by client: gtx <count>, dict-chrome-ex <count>" and ends.
+// "by client: gtx <count>, dict-chrome-ex <count>, at <count>" and ends.
 #include <pthread.h>
 
 #include <chrono>
@@ -57,12 +57,15 @@ int main(int argc, char** argv) {
   int received = 0;
   sigwait(&signals, &received);
   std::cout << "requests: " << server.request_count() << std::endl;
-  std::size_t gtx = 0, dict = 0;
+  std::size_t gtx = 0, dict = 0, at = 0;
   for (const auto& r : server.requests()) {
     const auto client = r.values("client");
-    if (client.size() == 1 && client[0] == "gtx") ++gtx;
-    if (client.size() == 1 && client[0] == "dict-chrome-ex") ++dict;
+    if (client.size() != 1) continue;
+    if (client[0] == "gtx") ++gtx;
+    if (client[0] == "dict-chrome-ex") ++dict;
+    if (client[0] == "at") ++at;
   }
-  std::cout << "by client: gtx " << gtx << ", dict-chrome-ex " << dict << std::endl;
+  std::cout << "by client: gtx " << gtx << ", dict-chrome-ex " << dict << ", at " << at
+            << std::endl;
   return 0;
 }

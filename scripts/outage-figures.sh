@@ -38,7 +38,7 @@ closed_port_url() {
   echo "$url"
 }
 
-printf '%-11s %6s %40s %8s %7s  %s\n' outage cues "requests (per client)" seconds status "outcome (the job's last error)"
+printf '%-11s %6s %46s %8s %7s  %s\n' outage cues "requests (per client)" seconds status "outcome (the job's last error)"
 for cues in "${sizes[@]}"; do
   input="$work/film_$cues.srt"
   make_srt "$cues" "$input"
@@ -72,7 +72,7 @@ for cues in "${sizes[@]}"; do
       requests="$requests (${line#by client: })"
       wait "$FAKE_PID" || true
     fi
-    printf '%-11s %6d %40s %8.1f %7d  %s\n' "$kind" "$cues" "$requests" \
+    printf '%-11s %6d %46s %8.1f %7d  %s\n' "$kind" "$cues" "$requests" \
       "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$status" \
       "$(tail -n 1 "$work/log" | sed 's/^.*Last error: //' | cut -c1-100)"
   done
