@@ -2,9 +2,7 @@
 // catalogue once, shows the one main window (with the file it was started with) and runs the
 // event loop until it is closed.
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
-#include <QStringList>
 #include <iostream>
 #include <memory>
 
@@ -25,9 +23,7 @@ int main(int argc, char** argv) {
   // Lets the desktop match the window to the installed desktop entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("kotrel-srt-translator"));
 
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
-  const kotrel::StartArguments start = kotrel::read_start_arguments(arguments);
+  const kotrel::StartArguments start = kotrel::read_start_arguments(argc, argv);
 
   // Jobs answer from the translation memory what was translated before (see memory/).
   std::shared_ptr<const kotrel::TranslationClientProvider> provider =

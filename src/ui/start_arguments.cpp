@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "platform/process.hpp"
 #include "ui/interface_texts.hpp"
 
 namespace kotrel {
@@ -14,6 +15,13 @@ StartArguments read_start_arguments(const QStringList& arguments) {
     start.ignored = arguments;
   }
   return start;
+}
+
+StartArguments read_start_arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (const std::string& argument : platform::command_line_arguments(argc, argv))
+    arguments << QString::fromStdString(argument);
+  return read_start_arguments(arguments);
 }
 
 QString ignored_argument_message(const QString& language, const QString& argument) {

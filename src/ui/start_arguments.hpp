@@ -14,6 +14,10 @@ struct StartArguments {
 
 // `arguments` excludes the program name.
 StartArguments read_start_arguments(const QStringList& arguments);
+// The same for the arguments the process was started with, read through the platform layer
+// (on Windows from the wide command line: `argv` holds them in the ANSI code page, which
+// mangles a file named outside it).
+StartArguments read_start_arguments(int argc, char** argv);
 
 // The line telling that `argument` was ignored, in the interface language `language`.
 QString ignored_argument_message(const QString& language, const QString& argument);

@@ -228,6 +228,8 @@ TEST(DefaultOutputPath, FollowsTheWindowForSrtAndAppendsOtherwise) {
                         Case{"subs/movie.srt.bak", "ko", "subs/movie.srt.bak_ko.srt"}}) {
     EXPECT_EQ(default_output_path(c.input, c.suffix, cat), c.output) << c.input;
   }
+  for (const char* suffix : {"vi/../../escaped", "..", "a\\b", ""})
+    EXPECT_THROW(default_output_path("subs/movie", suffix, cat), UsageError) << suffix;
 }
 
 }  // namespace

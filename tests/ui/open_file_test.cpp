@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "support/run_program.hpp"
+#include "support/scoped_variable.hpp"
 #include "ui/file_drop.hpp"
 #include "ui/start_arguments.hpp"
 #include "window_fixture.hpp"
@@ -44,6 +46,15 @@ TEST_F(OpenFileTest, StartArguments) {
     EXPECT_EQ(start.file, c.file);
     EXPECT_EQ(start.ignored, c.ignored);
   }
+}
+
+// The window program is started with the file (Explorer's "Open With", a desktop entry's %f) in
+// a process of its own: a name outside the system's ANSI code page must arrive whole.
+TEST_F(OpenFileTest, AFileNamedInVietnameseOrChineseIsOpenedAtStart) {
+  const std::string file = write_srt("Phụ đề tiếng Việt 中文字幕.srt", 1);
+  const ScopedVariable output(HELPER_OUTPUT_ENV, dir.file("start.txt"));
+  ASSERT_EQ(run_sibling_program("print_start_file", {file}), 0);
+  EXPECT_EQ(dir.read("start.txt"), file + "\n");
 }
 
 TEST_F(OpenFileTest, TheIgnoredArgumentIsNamedInTheInterfaceLanguage) {

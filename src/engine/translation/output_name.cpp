@@ -22,10 +22,19 @@ bool has_srt_extension(std::string_view path) {
 
 }  // namespace
 
+bool is_safe_suffix(std::string_view suffix) {
+  if (suffix.empty()) return false;
+  for (const char c : suffix)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_'))
+      return false;
+  return true;
+}
+
 std::optional<std::string> output_path_for(std::string_view path_view,
                                            std::string_view target_suffix,
                                            const TargetCatalogue& catalogue) {
-  if (!has_srt_extension(path_view)) return std::nullopt;
+  if (!has_srt_extension(path_view) || !is_safe_suffix(target_suffix)) return std::nullopt;
   const std::string path(path_view);
 
   // The extension starts at the last dot of the final component, unless only dots precede it
@@ -45,6 +54,7 @@ std::optional<std::string> output_path_for(std::string_view path_view,
 
   // Drop one suffix of an earlier translation, so movie_en.srt becomes movie_vi.srt.
   for (const auto& entry : catalogue.entries()) {
+    if (!is_safe_suffix(entry.suffix)) continue;
     const std::string tail = "_" + entry.suffix;
     if (base.ends_with(tail)) {
       base.resize(base.size() - tail.size());

@@ -12,8 +12,12 @@ namespace kotrel {
 
 class TargetCatalogue;
 
-// The suggestion for a path as it stands; nullopt when it is empty or does not end in ".srt" in
-// any letter case.
+// Whether `suffix` may go into an output name: not empty and nothing but ASCII letters, digits,
+// "-" and "_", so the name can never gain a folder, leave its folder ("..") or hold a control.
+bool is_safe_suffix(std::string_view suffix);
+
+// The suggestion for a path as it stands; nullopt when it is empty, does not end in ".srt" in
+// any letter case, or the suffix is not safe.
 std::optional<std::string> output_path_for(std::string_view path, std::string_view target_suffix,
                                            const TargetCatalogue& catalogue);
 

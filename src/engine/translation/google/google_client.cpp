@@ -12,6 +12,7 @@
 #include "engine/translation/google/text_split.hpp"
 #include "engine/translation/google/transport.hpp"
 #include "engine/translation/google/wire_format.hpp"
+#include "platform/environment.hpp"
 
 namespace kotrel {
 
@@ -401,9 +402,10 @@ std::unique_ptr<TranslationClient> GoogleClientProvider::create(const std::strin
 
 GoogleClientOptions google_options_from_environment() {
   GoogleClientOptions options;
-  if (const char* key = std::getenv(API_KEY_ENV)) options.api_key = trim_ascii_spaces(key);
-  if (const char* endpoint = std::getenv(ENDPOINT_ENV))
-    options.base_url = trim_ascii_spaces(endpoint);
+  if (const auto key = platform::environment_variable(API_KEY_ENV))
+    options.api_key = trim_ascii_spaces(*key);
+  if (const auto endpoint = platform::environment_variable(ENDPOINT_ENV))
+    options.base_url = trim_ascii_spaces(*endpoint);
   return options;
 }
 
