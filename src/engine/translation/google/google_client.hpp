@@ -1,5 +1,6 @@
-// The Google translation client over HTTPS (libcurl): the keyless web endpoint by default, or the
-// Cloud Translation API v2 when an API key is set; and the provider that creates it.
+// The Google translation client over HTTPS (libcurl): the chain of keyless endpoints by default
+// (endpoint_chain.hpp), or the Cloud Translation API v2 alone when an API key is set; and the
+// provider that creates it.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,10 @@
 #include "engine/translation/translation_client.hpp"
 
 namespace kotrel {
+
+namespace google {
+class EndpointRest;
+}
 
 inline constexpr const char* GOOGLE_WEB_BASE_URL = "https://translate.googleapis.com";
 inline constexpr const char* GOOGLE_CLOUD_BASE_URL = "https://translation.googleapis.com";
@@ -35,6 +40,9 @@ struct GoogleClientOptions : google::AttemptLimits {
   // The language list at start-up (create_default()) gets one attempt bounded by this in all:
   // the window waits for it, and the built-in list will do when it fails.
   std::chrono::milliseconds language_list_timeout{5'000};
+  // Which keyless endpoints rest after a block or an outage; empty: the process's own record,
+  // shared by all its clients.
+  std::shared_ptr<google::EndpointRest> endpoint_rest;
 };
 
 // Options from KOTREL_GOOGLE_API_KEY and KOTREL_TRANSLATE_ENDPOINT.
@@ -53,6 +61,8 @@ class GoogleClient : public TranslationClient {
   std::vector<std::string> translate_list(const std::vector<std::string>& texts) override;
   std::string translate_text(const std::string& text) override;
   std::size_t rate_limited_answers() const override;
+  // A line when a job moves to the next keyless endpoint, or starts past a resting one.
+  std::vector<std::string> take_notices() override;
 
  private:
   struct Impl;
