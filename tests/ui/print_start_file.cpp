@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   const auto output = kotrel::platform::environment_variable(kotrel::test::HELPER_OUTPUT_ENV);
   if (!output) return 2;
   const kotrel::StartArguments start = kotrel::read_start_arguments(argc, argv);
-  kotrel::platform::replace_file(*output, {start.files.join(QStringLiteral("\n")).toStdString() + "\n"});
+  kotrel::platform::replace_file(*output,
+                                 {start.files.join(QStringLiteral("\n")).toStdString() + "\n"});
   return 0;
 }
