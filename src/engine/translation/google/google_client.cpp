@@ -105,17 +105,17 @@ struct GoogleClient::Impl {
   }
 
   std::string web_single(const std::string& text) {
-    std::string body = transport.send(
-        google::keyless_single_request(service.base_url, target, text, opt.max_url_length));
+    std::string body = transport.send(google::keyless_single_request(
+        service.base_url, target, text, opt.max_url_length, opt.source));
     return google::decode_character_references(
         parsed([&] { return google::parse_single_answer(body); }), text);
   }
 
   // One request for several texts, to the Cloud API or the keyless endpoint.
   std::vector<std::string> list(const std::vector<std::string>& texts, bool cloud) {
-    const std::string body =
-        transport.send(cloud ? google::cloud_translate_request(service.base_url, target, texts)
-                             : google::keyless_list_request(service.base_url, target, texts));
+    const std::string body = transport.send(
+        cloud ? google::cloud_translate_request(service.base_url, target, texts, opt.source)
+              : google::keyless_list_request(service.base_url, target, texts, opt.source));
     std::vector<std::string> out = parsed([&] {
       return cloud ? google::parse_cloud_answer(body, texts.size())
                    : google::parse_list_answer(body, texts.size());
@@ -233,11 +233,9 @@ std::unique_ptr<TranslationClient> GoogleClientProvider::create_default() const 
 std::unique_ptr<TranslationClient> GoogleClientProvider::create(const std::string& source,
                                                                 const std::string& target,
                                                                 std::stop_token stop) const {
-  if (source != "auto")
-    throw TranslationError(
-        "Google Translate is used with automatic detection of the source "
-        "language only (source \"auto\").");
-  return std::make_unique<GoogleClient>(options_, target, std::move(stop));
+  GoogleClientOptions o = options_;
+  o.source = source;
+  return std::make_unique<GoogleClient>(std::move(o), target, std::move(stop));
 }
 
 GoogleClientOptions google_options_from_environment() {

@@ -64,23 +64,28 @@ std::string count_mismatch(std::size_t expected, std::size_t got) {
 // --- Requests ------------------------------------------------------------------------------
 
 HttpRequest keyless_single_request(const std::string& base, const std::string& target,
-                                   const std::string& text, std::size_t max_url_length) {
+                                   const std::string& text, std::size_t max_url_length,
+                                   const std::string& source) {
   return keyless_request(base, "/translate_a/single",
-                         "client=gtx&sl=auto&tl=" + escape(target) + "&dt=t", "q=" + escape(text),
-                         max_url_length);
+                         "client=gtx&sl=" + escape(source) + "&tl=" + escape(target) + "&dt=t",
+                         "q=" + escape(text), max_url_length);
 }
 
 HttpRequest keyless_list_request(const std::string& base, const std::string& target,
-                                 const std::vector<std::string>& texts) {
+                                 const std::vector<std::string>& texts, const std::string& source) {
   std::string form;
   for (const auto& text : texts) form += (form.empty() ? "q=" : "&q=") + escape(text);
-  return {true, base + "/translate_a/t?client=gtx&sl=auto&tl=" + escape(target) + "&dt=t",
-          std::move(form), FORM_CONTENT_TYPE};
+  return {
+      true,
+      base + "/translate_a/t?client=gtx&sl=" + escape(source) + "&tl=" + escape(target) + "&dt=t",
+      std::move(form), FORM_CONTENT_TYPE};
 }
 
 HttpRequest cloud_translate_request(const std::string& base, const std::string& target,
-                                    const std::vector<std::string>& texts) {
+                                    const std::vector<std::string>& texts,
+                                    const std::string& source) {
   json body = {{"q", texts}, {"target", target}, {"format", "text"}};
+  if (source != "auto") body["source"] = source;
   return {true, base + "/language/translate/v2", body.dump(), "application/json; charset=utf-8"};
 }
 
