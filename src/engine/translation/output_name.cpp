@@ -22,9 +22,8 @@ bool has_srt_extension(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> output_path_for(std::string_view path_view,
-                                           std::string_view target_suffix,
-                                           const TargetCatalogue& catalogue) {
+std::optional<std::string> output_path_for(std::string_view path_view, std::string_view tag,
+                                           const TargetCatalogue& catalogue, NameStyle style) {
   if (!has_srt_extension(path_view)) return std::nullopt;
   const std::string path(path_view);
 
@@ -43,15 +42,17 @@ std::optional<std::string> output_path_for(std::string_view path_view,
     }
   }
 
-  // Drop one suffix of an earlier translation, so movie_en.srt becomes movie_vi.srt.
+  // Drop one tag of an earlier translation, so movie_en.srt becomes movie_vi.srt and
+  // movie.en.srt movie.vi.srt.
+  const bool media = style == NameStyle::media;
   for (const auto& entry : catalogue.entries()) {
-    const std::string tail = "_" + entry.suffix;
+    const std::string tail = media ? "." + entry.code : "_" + entry.suffix;
     if (base.ends_with(tail)) {
       base.resize(base.size() - tail.size());
       break;
     }
   }
-  return base + "_" + std::string(target_suffix) + ext;
+  return base + (media ? "." : "_") + std::string(tag) + ext;
 }
 
 }  // namespace kotrel

@@ -1,7 +1,9 @@
 // The output file name suggested for an input: the input with "_" and the target's suffix
-// before the extension, replacing one target suffix the name already carries.
+// before the extension (movie_vi.srt), or in the media-server style a full stop and the target's
+// service code (movie.vi.srt, movie.zh-CN.srt), replacing one such tag the name already carries.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,17 +14,21 @@ namespace kotrel {
 
 class TargetCatalogue;
 
+enum class NameStyle : std::uint8_t { underscore, media };
+
 // The suggestion for a path as it stands; nullopt when it is empty or does not end in ".srt" in
-// any letter case.
-std::optional<std::string> output_path_for(std::string_view path, std::string_view target_suffix,
-                                           const TargetCatalogue& catalogue);
+// any letter case. `tag` is the target's suffix for the underscore style, its service code for the
+// media style.
+std::optional<std::string> output_path_for(std::string_view path, std::string_view tag,
+                                           const TargetCatalogue& catalogue,
+                                           NameStyle style = NameStyle::underscore);
 
 // The same for an input as the user gave it: whitespace around it is no part of the name. (The
 // trimming needs Unicode data; the rule itself needs none and is built without it too.)
-inline std::optional<std::string> suggest_output_path(std::string_view input,
-                                                      std::string_view target_suffix,
-                                                      const TargetCatalogue& catalogue) {
-  return output_path_for(trimmed_view(input), target_suffix, catalogue);
+inline std::optional<std::string> suggest_output_path(std::string_view input, std::string_view tag,
+                                                      const TargetCatalogue& catalogue,
+                                                      NameStyle style = NameStyle::underscore) {
+  return output_path_for(trimmed_view(input), tag, catalogue, style);
 }
 
 }  // namespace kotrel
