@@ -37,7 +37,14 @@ const std::vector<std::string> TEXT_KEYS = {"title",
                                             "err_msg",
                                             "browse_in_title",
                                             "browse_out_title",
-                                            "arg_ignored"};
+                                            "arg_ignored",
+                                            "lbl_translation_options",
+                                            "opt_keep_lines",
+                                            "opt_bilingual",
+                                            "opt_sentences",
+                                            "opt_media_names",
+                                            "lbl_source_lang",
+                                            "source_auto"};
 
 bool is_nfc(const std::string& text) {
   UErrorCode status = U_ZERO_ERROR;
