@@ -71,17 +71,19 @@ std::size_t BatchPlan::group_length(const SubtitleDocument& doc, std::size_t fir
 void BatchPlan::add_cue(const CueView& view) {
   PlannedCue cue;
   cue.view = view;
-  cue.source = cue_text(view);
   cue.first_text = texts_.size();
-  // Lines are kept for timed cues only: a block of one line has no lines to keep.
-  const bool by_lines = options_.keep_line_breaks && view.shape != BlockShape::text_only;
-  const std::string whole = by_lines ? std::string(view.body) : cue.source;
+  // Lines are kept for timed cues only: a block of one line has no lines to keep. The cue keeps
+  // no copy of its text beside the one sent, since a cue may be megabytes long.
+  cue.by_lines = options_.keep_line_breaks && view.shape != BlockShape::text_only;
+  std::string whole = cue.by_lines ? std::string(view.body) : cue_text(view);
   const EdgeTags parts = split_edge_tags(whole);
   cue.prefix = parts.prefix;
   cue.suffix = parts.suffix;
-  const std::string_view core =
-      parts.prefix.empty() && parts.suffix.empty() ? std::string_view(whole) : parts.core;
-  if (by_lines) {
+  const bool no_edges = parts.prefix.empty() && parts.suffix.empty();
+  const std::string_view core = no_edges ? std::string_view(whole) : parts.core;
+  if (!cue.by_lines && no_edges) {
+    texts_.push_back(std::move(whole));
+  } else if (cue.by_lines) {
     std::size_t start = 0;
     for (std::size_t lf = core.find('\n'); lf != std::string_view::npos;
          lf = core.find('\n', start)) {
@@ -114,7 +116,7 @@ void BatchPlan::add_group(const SubtitleDocument& doc, std::size_t first, std::s
 }
 
 LaidOutBatch BatchPlan::lay_out(std::vector<std::string> answers, const std::vector<bool>& kept,
-                                const LineRules& rules) const {
+                                const LineRules& rules) {
   // Each joined sentence's translation, split back over its cues.
   std::vector<std::vector<std::string>> group_parts(groups_.size());
   for (std::size_t g = 0; g < groups_.size(); ++g) {
@@ -129,7 +131,8 @@ LaidOutBatch BatchPlan::lay_out(std::vector<std::string> answers, const std::vec
   LaidOutBatch batch;
   batch.cues.reserve(cues_.size());
   for (std::size_t c = 0; c < cues_.size(); ++c) {
-    const PlannedCue& cue = cues_[c];
+    PlannedCue& cue = cues_[c];
+    LaidOutCue out;
     std::vector<std::string> lines;
     bool has_text = false;
     bool any_kept = false;
@@ -137,7 +140,9 @@ LaidOutBatch BatchPlan::lay_out(std::vector<std::string> answers, const std::vec
       const Group& group = groups_[cue.group];
       has_text = true;
       any_kept = kept[group.text];
-      lines.push_back(any_kept ? cue.source : group_parts[cue.group][c - group.first_cue]);
+      lines.push_back(any_kept ? cue.source
+                               : std::move(group_parts[cue.group][c - group.first_cue]));
+      out.source = std::move(cue.source);
     } else {
       for (std::size_t t = cue.first_text; t < cue.first_text + cue.text_count; ++t) {
         lines.push_back(restore_tags(texts_[t], std::move(answers[t])));
@@ -145,16 +150,26 @@ LaidOutBatch BatchPlan::lay_out(std::vector<std::string> answers, const std::vec
         has_text = true;
         any_kept = any_kept || kept[t];
       }
+      // The log's cue text, from what was sent when the cue went whole.
+      out.source = cue.by_lines ? cue_text(cue.view)
+                                : cue.prefix + std::move(texts_[cue.first_text]) + cue.suffix;
       lines.front().insert(0, cue.prefix);
       lines.back() += cue.suffix;
     }
     for (auto& line : lines) line = rules(line);
 
-    LaidOutCue out{cue.source, joined(lines, " "), joined(lines, "\n")};
+    if (lines.size() == 1) {
+      out.final_text = std::move(lines.front());
+    } else {
+      out.log_text = joined(lines, " ");
+      out.final_text = joined(lines, "\n");
+    }
     // The original goes under a translation only: a text kept as it was is not shown twice, and a
     // block of one line would no longer read as one.
-    if (options_.bilingual && has_text && !any_kept && cue.view.shape != BlockShape::text_only)
+    if (options_.bilingual && has_text && !any_kept && cue.view.shape != BlockShape::text_only) {
+      if (!out.log_text) out.log_text = out.final_text;
       out.final_text.append("\n").append(cue.view.body);
+    }
     if (has_text) ++(any_kept ? batch.failed : batch.translated);
     batch.cues.push_back(std::move(out));
   }

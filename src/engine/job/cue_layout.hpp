@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,10 @@ struct LayoutOptions {
 // One cue as laid out.
 struct LaidOutCue {
   std::string source;      // the cue text as the log shows it (its lines joined by blanks)
-  std::string log_text;    // its translation as the log shows it (one line, without the original)
   std::string final_text;  // its text in the output file
+  // Its translation as the log shows it (one line, without the original), when that is not
+  // final_text itself.
+  std::optional<std::string> log_text;
 };
 
 struct LaidOutBatch {
@@ -54,20 +57,22 @@ class BatchPlan {
   const std::vector<std::string>& texts() const noexcept { return texts_; }
 
   // One answer per text (`kept[i]`: text i came back untranslated, as itself), laid out per cue.
+  // Called once: the texts sent move into the cues' log texts.
   LaidOutBatch lay_out(std::vector<std::string> answers, const std::vector<bool>& kept,
-                       const LineRules& rules) const;
+                       const LineRules& rules);
 
  private:
   static constexpr std::size_t NO_GROUP = static_cast<std::size_t>(-1);
 
   struct PlannedCue {
     CueView view;
-    std::string source;
+    std::string source;  // only for a cue of a joined group
     std::string prefix;  // tags at the cue's edges, put back around its translation
     std::string suffix;
     std::size_t first_text = 0;  // the cue's own texts (none when it is part of a group)
     std::size_t text_count = 0;
     std::size_t group = NO_GROUP;
+    bool by_lines = false;  // its lines were sent as texts of their own
   };
   struct Group {
     std::size_t first_cue = 0;  // index into cues_

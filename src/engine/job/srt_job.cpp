@@ -204,7 +204,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
   };
   for (std::size_t first = 0; first < doc.size();) {
     throw_if_stopped(context.stop);
-    const BatchPlan plan(doc, first, BATCH_SIZE, opts.layout, target_code);
+    BatchPlan plan(doc, first, BATCH_SIZE, opts.layout, target_code);
     first = plan.end();
     for (std::size_t i = plan.first(); i < plan.end(); ++i) {
       if (doc.cue(i).shape != BlockShape::irregular) continue;
@@ -223,9 +223,9 @@ void run_job(const std::string& in_file, const std::string& out_file,
     for (std::size_t i = plan.first(); i < plan.end(); ++i) {
       LaidOutCue& cue = laid_out.cues[i - plan.first()];
       writer.add(doc.cue(i), cue.final_text);
+      std::string shown = cue.log_text ? std::move(*cue.log_text) : std::move(cue.final_text);
       const auto index = static_cast<long long>(i + 1);
-      reporter.report(
-          job_event::CueDone{index, total, std::move(cue.source), std::move(cue.log_text)});
+      reporter.report(job_event::CueDone{index, total, std::move(cue.source), std::move(shown)});
     }
     writer.end_piece();
     // The pause paces calls to the service: none once it is given up, and none after a batch that
