@@ -1,13 +1,18 @@
-// Whole-job throughput: read, 20-block batches through an instant client, rules, atomic write.
+// Whole-job throughput: read, 20-block batches through an instant client, rules, atomic write;
+// and read throughput alone (MB/s of platform::read_file, the page cache warm).
 // Run alone for the memory figure: bench_engine --benchmark_filter=RunTask
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/job/srt_job.hpp"
 #include "engine/translation/translation_client.hpp"
+#include "platform/files.hpp"
 #include "support/instant_client.hpp"
 
 namespace {
@@ -89,6 +94,50 @@ void BM_RunTask(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RunTask)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Reading a whole file of the given size in MiB, as a job reads its input; beside it, in the
+// same run, the way it was read before (a 64 KiB buffer appended to the result), for comparison.
+std::string read_through_chunks(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  ::fstat(fd, &st);
+  std::string data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
+  std::vector<char> chunk(1 << 16);
+  for (ssize_t n; (n = ::read(fd, chunk.data(), chunk.size())) > 0;)
+    data.append(chunk.data(), static_cast<std::size_t>(n));
+  ::close(fd);
+  return data;
+}
+
+template <std::string (*Read)(const std::string&)>
+void BM_ReadFile(benchmark::State& state) {
+  auto path =
+      std::filesystem::temp_directory_path() / ("kotrel-bench-read-" + std::to_string(::getpid()));
+  const auto bytes = static_cast<std::size_t>(state.range(0)) << 20;
+  std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+  for (auto _ : state) {
+    std::string data = Read(path.string());
+    if (data.size() != bytes) state.SkipWithError("short read");
+    benchmark::DoNotOptimize(data.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadFile<platform::read_file>)
+    ->Name("BM_ReadFile")
+    ->Arg(1)
+    ->Arg(64)
+    ->Arg(512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ReadFile<read_through_chunks>)
+    ->Name("BM_ReadFileThroughChunks")
+    ->Arg(1)
+    ->Arg(64)
+    ->Arg(512)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -3,18 +3,28 @@
 //    client and the fake service on 127.0.0.1 answering after 20 ms, with the product's 300 ms
 //    pause: wall time and requests per run, without the memory (as before it) and with it.
 //  - FirstRun: a file whose texts the memory does not hold yet, against no memory, with the
-//    product's pause and with none; and JobCost: the memory's own time in a 1,000-cue job through
-//    a client that answers at once (new texts, texts all found, the run that makes the file).
+//    product's pause and with none; FirstRun20k the same for 20,000 texts at pause 0 against the
+//    fake service answering at once, where the memory's writes show most (the ratio of the two
+//    times is the memory's cost on a first run; written_MB is what the process wrote to files);
+//    and JobCost: the memory's own time in a 1,000-cue job through a client that answers at once
+//    (new texts, texts all found, the run that makes the file).
+//  - RerunProcess: kotrel-srt-translate as a process of its own running a 1,000-cue file again,
+//    every text found in the memory: what a user waits for, start and exit included.
 //  - Lookup: a batch of 20 texts among 1,000,000 entries (found, not found), and opening such a
 //    store, as every job does.
 // Each memory lives in a folder of its own under the system's temporary folder.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <streambuf>
 
 #include "cli/cli.hpp"
@@ -39,6 +49,17 @@ class DiscardBuf : public std::streambuf {
   int overflow(int c) override { return c; }
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
+
+// Bytes this process has handed to write calls so far (files and pipes; not sockets), or -1
+// where the system does not say.
+double bytes_written() {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  double value = 0;
+  while (io >> name >> value)
+    if (name == "wchar:") return value;
+  return -1;
+}
 
 class Folder {
  public:
@@ -204,6 +225,117 @@ BENCHMARK(BM_FirstRun)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Arg: memory (0/1). 20,000 texts, all new to the memory, at pause 0 against a service that
+// answers at once: the memory's writes are all that differs between the two.
+void BM_FirstRun20k(benchmark::State& state) {
+  test::FakeServer server;
+  GoogleClientOptions options;
+  options.base_url = server.base_url();
+  const auto google = std::make_shared<GoogleClientProvider>(options);
+  Folder folder;
+  const std::string in = folder.write("film.srt", make_srt(20'000));
+  std::shared_ptr<const TranslationClientProvider> memory;
+  if (state.range(0) == 1)
+    memory = std::make_shared<memory::MemoryProvider>(google, store_in(folder));
+  int n = 0;
+  double written = 0;
+  for (auto _ : state) {
+    const std::string target = "vi-r" + std::to_string(n++);
+    const double before = bytes_written();
+    DiscardBuf discard;
+    std::ostream out(&discard), err(&discard);
+    cli::CliContext context;
+    context.memory_provider = memory;
+    if (cli::run_cli({"-q", "--pause-ms", "0", "-t", target, "-o", folder.file("film_out.srt"), in},
+                     *google, out, err, context) != cli::EXIT_ALL_WRITTEN)
+      state.SkipWithError("the command failed");
+    written += bytes_written() - before;
+  }
+  state.counters["written_MB"] =
+      benchmark::Counter(written / 1e6, benchmark::Counter::kAvgIterations);
+  if (memory)
+    state.counters["store_MB"] =
+        static_cast<double>(fs::file_size(folder.file("memory/translations.sqlite3"))) / 1e6;
+}
+// CPU time of every thread (the fake service's included): steadier than wall time on a busy
+// machine.
+BENCHMARK(BM_FirstRun20k)
+    ->ArgName("memory")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+#endif
+
+// --- RerunProcess: the command as a process of its own ------------------------------------------
+
+#if defined(KOTREL_BENCH_FAKE_SERVER) && defined(KOTREL_CLI_PATH)
+// Runs the program with `args` and the environment given over the current one; returns its exit
+// status (-1 when it could not be started or did not exit).
+int run_process(const std::vector<std::string>& args,
+                const std::vector<std::pair<std::string, std::string>>& set_env) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry(*e);
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = name == "KOTREL_CACHE" || name == "KOTREL_GOOGLE_API_KEY";
+    for (const auto& [set_name, value] : set_env) replaced = replaced || name == set_name;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& [name, value] : set_env) env.push_back(name + "=" + value);
+  std::vector<char*> argv{const_cast<char*>(KOTREL_CLI_PATH)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, KOTREL_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// User and system time of the child processes that ended so far, in ms.
+double children_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// A 1,000-cue file run again with the product's pause: every text is in the memory (from a run
+// before timing), so no request is sent.
+void BM_RerunProcess(benchmark::State& state) {
+  test::FakeServer server;
+  Folder folder;
+  const std::string in = folder.write("film.srt", make_srt(CUES));
+  const std::vector<std::pair<std::string, std::string>> env{
+      {"KOTREL_CACHE_DIR", folder.file("memory")},
+      {"KOTREL_TRANSLATE_ENDPOINT", server.base_url()}};
+  const std::vector<std::string> args{"-q", "-o", folder.file("film_vi.srt"), in};
+  if (run_process({"-q", "--pause-ms", "0", "-o", folder.file("film_vi.srt"), in}, env) != 0)
+    state.SkipWithError("the first run failed");
+  const std::size_t before = server.request_count();
+  const double cpu_before = children_cpu_ms();
+  for (auto _ : state)
+    if (run_process(args, env) != 0) state.SkipWithError("the command failed");
+  // The processes' own CPU time: steadier than wall time on a busy machine.
+  state.counters["process_cpu_ms"] =
+      benchmark::Counter(children_cpu_ms() - cpu_before, benchmark::Counter::kAvgIterations);
+  state.counters["requests_per_run"] = benchmark::Counter(
+      static_cast<double>(server.request_count() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RerunProcess)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 // --- JobCost: the memory's own time in a job -----------------------------------------------------

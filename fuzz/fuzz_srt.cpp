@@ -1,6 +1,7 @@
 // A whole job on any input bytes: decode, cut into blocks, translate (identity), write.
 // Checks the job's promises: exactly one outcome then finish; a written output is valid UTF-8
-// ending in a line feed; a failure writes nothing; valid UTF-8 fails only as "not a SubRip file".
+// ending in a line feed; a failure writes nothing; valid UTF-8 fails only as "not a SubRip file"
+// or, when it holds ISO-2022 escape sequences, as damaged text of that encoding.
 #include <unistd.h>
 
 #include <cstdint>
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!written.empty() && written.back() == '\n');
   } else {
     check(!std::filesystem::exists(out));
-    check(!is_valid_utf8(input) || outcome.description.find("SubRip file") != std::string::npos);
+    check(!is_valid_utf8(input) || outcome.description.find("SubRip file") != std::string::npos ||
+          outcome.description.find("escape sequences of ISO-2022") != std::string::npos);
   }
   return 0;
 }

@@ -13,7 +13,12 @@
 
 int main(int argc, char** argv) {
   try {
-    // First, before any thread exists: Ctrl-C and SIGTERM stop the running job cleanly.
+    // First: a descriptor 0-2 the program was started without is taken by /dev/null, so that no
+    // socket or file opened later gets the number and with it the result meant for the user.
+    kotrel::platform::guard_standard_descriptors();
+    // A result for a standard output that was closed is lost: its writes fail, and so the run.
+    if (kotrel::platform::standard_output_was_closed()) std::cout.setstate(std::ios::badbit);
+    // Before any thread exists: Ctrl-C and SIGTERM stop the running job cleanly.
     kotrel::platform::ignore_signals_of_failed_writes();
     kotrel::platform::InterruptWatcher interrupts;
     const kotrel::platform::Utf8ConsoleOutput utf8_console;
@@ -24,6 +29,7 @@ int main(int argc, char** argv) {
     context.memory_provider = kotrel::memory::with_translation_memory(
         provider, kotrel::memory::memory_location_from_environment());
     context.err_is_terminal = kotrel::platform::standard_error_is_terminal();
+    context.out_is_terminal = kotrel::platform::standard_output_is_terminal();
     context.stop = interrupts.token();
     const int status = kotrel::cli::run_cli(args, *provider, std::cout, std::cerr, context);
     if (status == kotrel::cli::EXIT_INTERRUPTED && interrupts.signal_number() > 0)

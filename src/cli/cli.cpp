@@ -176,13 +176,6 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
-bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_ascii_alnum(char c) {
-  return is_ascii_letter(c) || (c >= '0' && c <= '9');
-}
-
 // The same file, however it is spelled: "a.srt", "./a.srt" and a symlink to it agree.
 std::string path_key(const std::string& path) {
   std::error_code ec;
@@ -395,19 +388,6 @@ CliOptions parse_args(const std::vector<std::string>& args) {
   return options;
 }
 
-bool looks_like_service_code(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && is_ascii_letter(text[i])) ++i;
-  if (i < 2 || i > 3) return false;
-  while (i < text.size()) {
-    if (text[i++] != '-') return false;
-    const std::size_t start = i;
-    while (i < text.size() && is_ascii_alnum(text[i])) ++i;
-    if (i == start || i - start > 8) return false;
-  }
-  return true;
-}
-
 ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view requested) {
   if (requested.empty()) throw UsageError("the target language is empty");
   auto found = [](const CatalogueEntry& e) {
@@ -457,6 +437,9 @@ std::string default_output_path(const std::string& input, const ResolvedTarget& 
                                 const TargetCatalogue& catalogue, NameStyle style) {
   const bool media = style == NameStyle::media;
   const std::string& tag = media ? target.code : target.suffix;
+  if (!is_safe_suffix(tag))
+    throw UsageError("the target's file-name " + std::string(media ? "code " : "suffix ") +
+                     in_quotes(tag) + " cannot be part of a file name; choose the output with -o");
   if (auto suggested = suggest_output_path(input, tag, catalogue, style)) return *suggested;
   // No .srt extension to put the tag before: keep the whole name, so the output can never be
   // the input and two inputs never share an output.
@@ -527,12 +510,16 @@ When translations fail, run kotrel-srt-translate --check-service and include its
 }
 
 int run_cli(const std::vector<std::string>& args, const TranslationClientProvider& provider,
-            std::ostream& out, std::ostream& raw_err, const CliContext& context) {
-  // On a terminal, control characters in subtitle texts and file names are shown, not obeyed; the
-  // progress bar alone writes to the terminal directly.
+            std::ostream& raw_out, std::ostream& raw_err, const CliContext& context) {
+  // On a terminal, control characters in subtitle texts, answers and file names are shown, not
+  // obeyed; the progress bar alone writes to the terminal directly.
   ControlEscapingBuffer escaping(raw_err.rdbuf());
   std::ostream escaped_err(&escaping);
   std::ostream& err = context.err_is_terminal ? escaped_err : raw_err;
+  ControlEscapingBuffer out_escaping(raw_out.rdbuf());
+  std::ostream escaped_out(&out_escaping);
+  escaped_out.setstate(raw_out.rdstate());
+  std::ostream& out = context.out_is_terminal ? escaped_out : raw_out;
 
   auto usage_failure = [&](const std::vector<std::string>& messages) {
     for (const auto& m : messages) err << PROGRAM_NAME << ": " << m << '\n';
@@ -549,7 +536,8 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   // What goes to standard output is the result: a failed write there is a failed run.
   auto result_written = [&](int status) {
     out.flush();
-    if (!out) {
+    raw_out.flush();
+    if (!out || !raw_out) {
       err << PROGRAM_NAME << ": could not write to standard output\n" << std::flush;
       return status == EXIT_ALL_WRITTEN || status == EXIT_SOME_UNTRANSLATED ? EXIT_JOB_FAILED
                                                                             : status;
@@ -564,12 +552,17 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     out << PROGRAM_NAME << ' ' << KOTREL_VERSION << '\n';
     return result_written(EXIT_ALL_WRITTEN);
   }
+  // The service's language list is outside text: what it holds that is no language is said once.
+  auto languages_of = [&](const TranslationClientProvider& p) {
+    return get_all_target_languages(
+        p, [&](const std::string& line) { err << PROGRAM_NAME << ": warning: " << line << '\n'; });
+  };
   if (options.check_service) {
     // A code is sent as given, so the check makes no request for the language list first.
     std::string target = options.target;
     if (!looks_like_service_code(target)) {
       try {
-        target = resolve_target(get_all_target_languages(provider), target).code;
+        target = resolve_target(languages_of(provider), target).code;
       } catch (const UsageError& e) {
         return usage_failure({e.what()});
       }
@@ -583,7 +576,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   }
 
   // Built as the window builds it, so labels, codes and suffixes agree between the two.
-  const TargetCatalogue catalogue = get_all_target_languages(provider);
+  const TargetCatalogue catalogue = languages_of(provider);
   if (options.list_languages) {
     for (const auto& e : catalogue.entries())
       out << e.label << '\t' << e.code << '\t' << e.suffix << '\n';
@@ -600,8 +593,12 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   }
   if (source) options.rules.source_code = source->code;
   std::vector<PlannedJob> jobs;
-  if (auto problems = plan_jobs(options, target, catalogue, jobs); !problems.empty())
-    return usage_failure(problems);
+  try {
+    if (auto problems = plan_jobs(options, target, catalogue, jobs); !problems.empty())
+      return usage_failure(problems);
+  } catch (const UsageError& e) {
+    return usage_failure({e.what()});
+  }
 
   if (!provider.available()) {
     err << PROGRAM_NAME
@@ -637,6 +634,10 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     reporter.begin();
     JobContext job_context{.batch_pause = options.pause, .stop = context.stop};
     job_context.streams = {job.input == STANDARD_STREAM, job.output == STANDARD_STREAM};
+    if (context.out_is_terminal)
+      job_context.streams.stdout_filter = [](std::string_view text) {
+        return escape_controls(text);
+      };
     run_task(job.input, job.output, target.code, options.rules, reporter, job_provider,
              job_context);
     if (reporter.cancelled()) {

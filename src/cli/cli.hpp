@@ -74,10 +74,6 @@ struct ResolvedTarget {
   bool operator==(const ResolvedTarget&) const = default;
 };
 
-// Two or three letters, then hyphen-separated parts of letters and digits ("vi", "zh-CN",
-// "mni-Mtei"): the shape of the service's language codes.
-bool looks_like_service_code(std::string_view text);
-
 // Finds a target given as a catalogue label, a service code or a language name (the last two
 // in any letter case). A code the catalogue lacks is accepted when it looks like one, with the
 // suffix rule of a catalogue built from the service. Throws UsageError for anything else.
@@ -86,7 +82,8 @@ ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view
 ResolvedTarget resolve_source(const TargetCatalogue& catalogue, std::string_view requested);
 
 // The output path used when -o is not given: the window's suggestion for a .srt input, else the
-// input with "_<suffix>.srt" (media style: ".<code>.srt") appended.
+// input with "_<suffix>.srt" (media style: ".<code>.srt") appended. Throws UsageError for a tag
+// unfit for a file name.
 std::string default_output_path(const std::string& input, const ResolvedTarget& target,
                                 const TargetCatalogue& catalogue,
                                 NameStyle style = NameStyle::underscore);
@@ -98,6 +95,9 @@ std::string usage_text();
 struct CliContext {
   // Standard error is a terminal: with --quiet a progress bar replaces the block lines.
   bool err_is_terminal = false;
+  // Standard output is a terminal: results there (the service check, the language list,
+  // subtitles of -o -) get the log's escaping of control characters.
+  bool out_is_terminal = false;
   // Time source of the progress bar; steady_clock::now when empty.
   std::function<std::chrono::steady_clock::time_point()> clock{};
   // Requested when the user interrupts the command; the running job stops, nothing is written.

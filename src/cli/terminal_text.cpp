@@ -16,75 +16,87 @@ void append_hex(std::string& out, const char* prefix, unsigned char c) {
   out += HEX[c & 0xF];
 }
 
-// Escapes `text`; a 0xC2 at its very end is left to the caller through `pending_c2`.
-std::string escape(std::string_view text, bool& pending_c2) {
+// How many continuation bytes a UTF-8 lead byte announces (0 for anything that is not one).
+int continuations_after(unsigned char lead) {
+  if (lead >= 0xC3 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;
+}
+
+}  // namespace
+
+// Escapes `text`, continuing from `state`; a 0xC2 at its very end is left to the caller there.
+// A byte 0x80-0x9F that continues no UTF-8 sequence is a C1 control to an 8-bit terminal
+// (0x9B starts a control sequence), so it is escaped too.
+std::string escape(std::string_view text, EscapeState& state) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (pending_c2) {
-      pending_c2 = false;
+    if (state.pending_c2) {
+      state.pending_c2 = false;
       if (c >= 0x80 && c <= 0x9F) {
         append_hex(out, "\\u00", c);
         continue;
       }
       out += '\xC2';
+      if (c >= 0xA0 && c <= 0xBF) {
+        out += static_cast<char>(c);
+        continue;
+      }
     }
-    if (c == 0xC2) {
-      pending_c2 = true;
-    } else if (is_shown_control(c)) {
+    const bool continues = state.continuations > 0 && c >= 0x80 && c <= 0xBF;
+    state.continuations = continues ? state.continuations - 1 : 0;
+    if (continues) {
+      out += static_cast<char>(c);
+    } else if (c == 0xC2) {
+      state.pending_c2 = true;
+    } else if (is_shown_control(c) || (c >= 0x80 && c <= 0x9F)) {
       append_hex(out, "\\x", c);
     } else {
+      state.continuations = continuations_after(c);
       out += static_cast<char>(c);
     }
   }
   return out;
 }
 
-}  // namespace
+namespace {}  // namespace
 
 std::string escape_controls(std::string_view text) {
-  bool pending_c2 = false;
-  std::string out = escape(text, pending_c2);
-  if (pending_c2) out += '\xC2';
+  EscapeState state;
+  std::string out = escape(text, state);
+  if (state.pending_c2) out += '\xC2';
   return out;
 }
 
 std::string printable_path(std::string_view path) {
   if (path.find('\n') == std::string_view::npos && escape_controls(path) == path)
     return std::string(path);
-  std::string out = "\"";
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
+  std::string quoted;
+  for (const char c : path) {
     switch (c) {
       case '\n':
-        out += "\\n";
+        quoted += "\\n";
         break;
       case '\r':
-        out += "\\r";
+        quoted += "\\r";
         break;
       case '\t':
-        out += "\\t";
+        quoted += "\\t";
         break;
       case '"':
-        out += "\\\"";
+        quoted += "\\\"";
         break;
       case '\\':
-        out += "\\\\";
+        quoted += "\\\\";
         break;
       default:
-        if (is_shown_control(c)) {
-          append_hex(out, "\\x", c);
-        } else if (c == 0xC2 && i + 1 < path.size() &&
-                   static_cast<unsigned char>(path[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(path[i + 1]) <= 0x9F) {
-          append_hex(out, "\\u00", static_cast<unsigned char>(path[++i]));
-        } else {
-          out += static_cast<char>(c);
-        }
+        quoted += c;
     }
   }
-  return out + "\"";
+  return "\"" + escape_controls(quoted) + "\"";
 }
 
 ControlEscapingBuffer::~ControlEscapingBuffer() {
@@ -92,7 +104,7 @@ ControlEscapingBuffer::~ControlEscapingBuffer() {
 }
 
 bool ControlEscapingBuffer::put(std::string_view text) {
-  const std::string escaped = escape(text, pending_c2_);
+  const std::string escaped = escape(text, state_);
   return target_->sputn(escaped.data(), static_cast<std::streamsize>(escaped.size())) ==
          static_cast<std::streamsize>(escaped.size());
 }
@@ -108,8 +120,8 @@ std::streamsize ControlEscapingBuffer::xsputn(const char* s, std::streamsize n) 
 }
 
 int ControlEscapingBuffer::sync() {
-  if (pending_c2_) {
-    pending_c2_ = false;
+  if (state_.pending_c2) {
+    state_.pending_c2 = false;
     if (target_->sputc('\xC2') == traits_type::eof()) return -1;
   }
   return target_->pubsync();

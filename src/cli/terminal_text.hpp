@@ -11,7 +11,9 @@
 namespace kotrel::cli {
 
 // C0 controls other than tab and line feed, DEL and the C1 controls (U+0080 to U+009F, as
-// UTF-8) become "\xHH" (C0, DEL) or "\u00HH" (C1); everything else passes unchanged.
+// UTF-8) become "\xHH" (C0, DEL) or "\u00HH" (C1), and so does a byte 0x80-0x9F outside any
+// UTF-8 sequence ("\xHH"), which an 8-bit terminal would take as a C1 control; everything else
+// passes unchanged.
 std::string escape_controls(std::string_view text);
 
 // A written path for standard output, one per line: as it is, or, when it holds any control
@@ -20,6 +22,13 @@ std::string printable_path(std::string_view path);
 
 // A stream buffer that passes everything to `target` with escape_controls applied. It keeps no
 // buffer of its own, so its output stays in order with direct writes to `target`.
+// Where escaping stands between two pieces of one stream.
+struct EscapeState {
+  bool pending_c2 = false;  // a 0xC2 lead byte waits for the byte that says whether it is C1
+  int continuations = 0;    // continuation bytes still due in the current UTF-8 sequence
+};
+std::string escape(std::string_view text, EscapeState& state);
+
 class ControlEscapingBuffer : public std::streambuf {
  public:
   explicit ControlEscapingBuffer(std::streambuf* target) : target_(target) {}
@@ -33,7 +42,7 @@ class ControlEscapingBuffer : public std::streambuf {
  private:
   bool put(std::string_view text);
   std::streambuf* target_;
-  bool pending_c2_ = false;  // a 0xC2 lead byte waits for the byte that says whether it is C1
+  EscapeState state_;
 };
 
 }  // namespace kotrel::cli

@@ -28,8 +28,9 @@ void write_file_atomically(const std::string& path, const std::string& content) 
   platform::replace_file(path, std::vector<std::string>{content});
 }
 
-void write_file_atomically(const std::string& path, const std::vector<std::string>& pieces) {
-  platform::replace_file(path, pieces);
+void write_file_atomically(const std::string& path, const std::vector<std::string>& pieces,
+                           const std::stop_token& stop) {
+  platform::replace_file(path, pieces, stop);
 }
 
 }  // namespace kotrel

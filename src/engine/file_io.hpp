@@ -1,6 +1,7 @@
 // Whole-file reading and atomic whole-file writing, as jobs and the settings use them.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ void create_parent_folders(const std::string& path);
 // failure never damages a file that stood there (platform::replace_file tells what else each
 // system keeps). Throws FileError.
 void write_file_atomically(const std::string& path, const std::string& content);
-// The same for content held in pieces, written one after the other.
-void write_file_atomically(const std::string& path, const std::vector<std::string>& pieces);
+// The same for content held in pieces, written one after the other; `stop` as replace_file
+// takes it (a stop request writes nothing: platform::StopRequested).
+void write_file_atomically(const std::string& path, const std::vector<std::string>& pieces,
+                           const std::stop_token& stop = {});
 
 }  // namespace kotrel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/text/unicode_text.hpp"
+#include "memory/memory_scope.hpp"
 
 namespace kotrel::memory {
 
@@ -27,13 +28,33 @@ std::string not_used_line(const std::string& reason) {
   return "Translation memory not used in this job: " + reason + ".";
 }
 
+std::string set_aside_line(const fs::path& file, const TranslationStore& store) {
+  const std::string why = store.aside_reason() == TranslationStore::AsideReason::symbolic_link
+                              ? " is a symbolic link, which the memory does not follow"
+                              : " was damaged";
+  return "Translation memory: " + quoted(file) + why + "; it was renamed to " +
+         quoted(store.set_aside()) + " and a new one was started.";
+}
+
+// The cap in the unit a user thinks of it.
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t MIB = 1024 * 1024;
+  return bytes >= MIB ? std::to_string(bytes / MIB) + " MB" : std::to_string(bytes / 1024) + " kB";
+}
+
+std::string pruning_line(std::uint64_t max_bytes) {
+  return "Translation memory: it has grown beyond its limit of " + size_text(max_bytes) +
+         "; the translations used least recently are being dropped.";
+}
+
 class MemoryClient final : public TranslationClient {
  public:
   MemoryClient(std::unique_ptr<TranslationClient> inner, std::unique_ptr<TranslationStore> store,
-               fs::path file, std::vector<std::string> notices)
+               fs::path file, std::uint64_t max_bytes, std::vector<std::string> notices)
       : inner_(std::move(inner)),
         store_(std::move(store)),
         file_(std::move(file)),
+        max_bytes_(max_bytes),
         notices_(std::move(notices)) {}
 
   LanguageList list_languages() override { return inner_->list_languages(); }
@@ -99,8 +120,8 @@ class MemoryClient final : public TranslationClient {
     for (std::size_t j = 0; j < ask.size(); ++j) {
       const std::size_t i = ask[j];
       results[i] = std::move(answers[j]);
-      // An empty answer for a text is a failure, not a translation.
-      if (!is_blank(texts[i]) && !results[i].empty()) fresh.emplace_back(texts[i], results[i]);
+      // The store keeps only what is a translation (not empty, not blank).
+      if (!is_blank(texts[i])) fresh.emplace_back(texts[i], results[i]);
     }
     remember(fresh, reused);
     return results;
@@ -119,7 +140,7 @@ class MemoryClient final : public TranslationClient {
     reached_service_ = true;
     std::string translation = inner_->translate_text(text);
     reached_service_ = inner_->last_call_reached_service();
-    if (!is_blank(text) && !translation.empty()) remember({{text, translation}}, {});
+    if (!is_blank(text)) remember({{text, translation}}, {});
     return translation;
   }
 
@@ -134,7 +155,13 @@ class MemoryClient final : public TranslationClient {
   void remember(const std::vector<std::pair<std::string_view, std::string_view>>& fresh,
                 const std::vector<std::string_view>& reused) {
     if (fresh.empty() && reused.empty()) return;
-    guarded([&] { store_->save(fresh, reused); });
+    guarded([&] {
+      // Said once a job: pruning a store far beyond its cap goes on over several batches.
+      if (store_->save(fresh, reused) > 0 && !told_pruning_) {
+        notices_.push_back(pruning_line(max_bytes_));
+        told_pruning_ = true;
+      }
+    });
   }
 
   // Runs a store operation; when the store fails, the rest of the job goes without it.
@@ -153,7 +180,7 @@ class MemoryClient final : public TranslationClient {
     store_.reset();  // the connection closes before the file moves
     if (e.kind() == StoreError::Kind::damaged) {
       try {
-        reason += "; it was renamed to " + quoted(set_damaged_file_aside(file_)) +
+        reason += "; it was renamed to " + quoted(set_file_aside(file_)) +
                   " and the next job starts a new one";
       } catch (const StoreError& not_moved) {
         reason = not_moved.what();
@@ -165,8 +192,10 @@ class MemoryClient final : public TranslationClient {
   std::unique_ptr<TranslationClient> inner_;
   std::unique_ptr<TranslationStore> store_;  // null once the store failed
   fs::path file_;
+  std::uint64_t max_bytes_;
   std::vector<std::string> notices_;
   bool reached_service_ = true;
+  bool told_pruning_ = false;
 };
 
 }  // namespace
@@ -178,24 +207,22 @@ MemoryProvider::MemoryProvider(std::shared_ptr<const TranslationClientProvider> 
 std::unique_ptr<TranslationClient> MemoryProvider::create(const std::string& source,
                                                           const std::string& target,
                                                           std::stop_token stop) const {
-  std::unique_ptr<TranslationClient> client = inner_->create(source, target, std::move(stop));
-  const std::string service = inner_->service_identity();
-  if (!client || service.empty()) return client;
+  std::unique_ptr<TranslationClient> client = inner_->create(source, target, stop);
+  const std::optional<MemoryScope> scope = memory_scope(inner_->service_identity(), source, target);
+  if (!client || !scope) return client;
 
   std::vector<std::string> notices;
   std::unique_ptr<TranslationStore> store;
+  StoreOptions options = options_;
+  options.stop = std::move(stop);
   try {
-    store = std::make_unique<TranslationStore>(options_, service,
-                                               source == "auto" ? target : source + ">" + target);
-    if (!store->set_aside().empty())
-      notices.push_back("Translation memory: " + quoted(options_.file) +
-                        " was damaged; it was renamed to " + quoted(store->set_aside()) +
-                        " and a new one was started.");
+    store = std::make_unique<TranslationStore>(options, scope->service, scope->target);
+    if (!store->set_aside().empty()) notices.push_back(set_aside_line(options.file, *store));
   } catch (const StoreError& e) {
     notices.push_back(not_used_line(e.what()));
   }
-  return std::make_unique<MemoryClient>(std::move(client), std::move(store), options_.file,
-                                        std::move(notices));
+  return std::make_unique<MemoryClient>(std::move(client), std::move(store), options.file,
+                                        options.max_bytes, std::move(notices));
 }
 
 std::shared_ptr<const TranslationClientProvider> with_translation_memory(

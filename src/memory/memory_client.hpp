@@ -13,8 +13,9 @@
 
 namespace kotrel::memory {
 
-// Keys are the inner provider's service_identity(), the target (and a source other than "auto")
-// and the exact source text. A provider that names no service is passed through untouched.
+// Keys are the scope (memory_scope.hpp: the inner provider's service_identity() without
+// credentials, the target) and the exact source text. A provider that names no service is passed
+// through untouched.
 // Texts that are empty or only ASCII spaces are never looked up or kept. A store that cannot be
 // used costs the job one log line (the client's notices), never the job itself.
 class MemoryProvider : public TranslationClientProvider {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,6 +18,13 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A read or write given up because a stop was requested while it waited (for data, for room in
+// a pipe, for a reader of a FIFO) or before its first byte went out: nothing was written.
+class StopRequested : public std::runtime_error {
+ public:
+  StopRequested() : std::runtime_error("stopped") {}
+};
+
 // Inputs larger than this are refused: no subtitle file comes near it, and a job holds its input
 // in memory several times over.
 inline constexpr std::uint64_t MAX_INPUT_BYTES = std::uint64_t{2} << 30;  // 2 GiB
@@ -26,10 +34,14 @@ inline constexpr std::uint64_t MAX_INPUT_BYTES = std::uint64_t{2} << 30;  // 2 G
 // for a file larger than MAX_INPUT_BYTES.
 std::string read_file(const std::string& path);
 
-// Standard input as bytes, at most MAX_INPUT_BYTES. Throws FileError.
-std::string read_standard_input();
-// Writes `pieces` to standard output. Throws FileError.
-void write_standard_output(const std::vector<std::string>& pieces);
+// Standard input as bytes, at most MAX_INPUT_BYTES. Waiting for data (an idle pipe, a terminal)
+// ends on `stop`. Throws FileError or StopRequested.
+std::string read_standard_input(const std::stop_token& stop = {});
+// Writes `pieces` to standard output; waiting for room (a pipe nobody reads) ends on `stop`, and
+// a stop requested before the first byte writes nothing. A standard output that was closed at
+// start (see guard_standard_descriptors) fails. Throws FileError or StopRequested.
+void write_standard_output(const std::vector<std::string>& pieces,
+                           const std::stop_token& stop = {});
 
 // Writes `pieces`, one after the other, to a new temporary file in the target's folder, flushes
 // it to the disk and moves it over the target in one step, so a failure never damages a file
@@ -40,12 +52,17 @@ void write_standard_output(const std::vector<std::string>& pieces);
 // - Windows: an existing file keeps its hidden, system and archive attributes; a read-only file
 //   is not replaced (the system refuses to, as it refuses any write to it).
 // - An existing target that is not a regular file (a character device such as /dev/null, a FIFO,
-//   a terminal) is written to directly and never replaced.
-void replace_file(const std::string& path, const std::vector<std::string>& pieces);
+//   a terminal) is written to directly and never replaced; waiting for it (a FIFO without a
+//   reader, a full pipe) ends on `stop`.
+// A stop requested before the file is opened, or before the new file is moved into place, writes
+// nothing: StopRequested.
+void replace_file(const std::string& path, const std::vector<std::string>& pieces,
+                  const std::stop_token& stop = {});
 
 // Fails, with the words replace_file would use, when it could not write `path` now: a folder in
-// the way, a folder that takes no new file. Changes nothing (a probe file is made and removed),
-// so a job can find this out before it spends minutes on the translation.
+// the way, a folder that takes no new file, a name longer than the folder takes, a file that a
+// sticky folder (such as /tmp) keeps for its owner. Changes nothing (a probe file is made and
+// removed), so a job can find this out before it spends minutes on the translation.
 void check_replaceable(const std::string& path);
 
 // The system's text for an error from std::filesystem or the like, as UTF-8 (on Windows the

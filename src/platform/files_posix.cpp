@@ -1,15 +1,23 @@
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
 #include "platform/files.hpp"
+#include "platform/process.hpp"
+#include "platform/stop_wait_posix.hpp"
 
 namespace kotrel::platform {
 namespace fs = std::filesystem;
@@ -87,33 +95,58 @@ fs::path write_target(const std::string& path) {
                   ": it is larger than 2 GiB, far beyond any subtitle file");
 }
 
-// Reads `fd` to its end; more than MAX_INPUT_BYTES fails (a file may grow while it is read).
-std::string read_all(int fd, const std::string& name, std::size_t expected) {
+// Reads `fd` to its end straight into the buffer it returns, more than MAX_INPUT_BYTES failing
+// (a file may grow while it is read). A regular file of `size_hint` bytes takes one read into a
+// buffer of its size (and a spare byte that finds its end); anything else grows the buffer as data
+// comes and, with `stop`, waits for data without blocking a stop request.
+std::string read_all(int fd, const std::string& name, std::size_t size_hint,
+                     const std::stop_token& stop, bool special) {
+  constexpr std::size_t FIRST_GROWTH = std::size_t{1} << 16;
   std::string data;
-  data.reserve(expected);
-  std::vector<char> chunk(1 << 16);
+  data.resize(special ? FIRST_GROWTH : std::min<std::uint64_t>(size_hint, MAX_INPUT_BYTES) + 1);
+  std::size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (used == data.size()) {
+      if (used > MAX_INPUT_BYTES) too_large(name);
+      data.resize(std::min<std::uint64_t>(std::max(FIRST_GROWTH, used * 2), MAX_INPUT_BYTES + 1));
+    }
+    if (special && wait_for_descriptor(fd, POLLIN, stop) == WaitResult::stopped)
+      throw StopRequested();
+    const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // Standard input left non-blocking by whoever made it: wait for data as for a pipe.
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && special) continue;
       fail("Could not read", name, errno);
     }
     if (n == 0) break;
-    if (data.size() + static_cast<std::size_t>(n) > MAX_INPUT_BYTES) too_large(name);
-    data.append(chunk.data(), static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
+  if (used > MAX_INPUT_BYTES) too_large(name);
+  data.resize(used);
   return data;
 }
 
+// Writes the pieces one after the other. On a special file with `stop` possible, each write
+// waits for room first, no larger than a pipe takes at once without blocking, so a reader that
+// never reads cannot hold up a stop request.
 void write_all(int fd, const std::vector<std::string>& pieces,
-               const std::function<void(int)>& failed) {
+               const std::function<void(int)>& failed, const std::stop_token& stop = {},
+               bool special = false) {
+  const bool waits = special && stop.stop_possible();
   for (const std::string& piece : pieces) {
     const char* p = piece.data();
     std::size_t left = piece.size();
     while (left > 0) {
-      ssize_t n = ::write(fd, p, left);
+      if (waits && wait_for_descriptor(fd, POLLOUT, stop) == WaitResult::stopped)
+        throw StopRequested();
+      ssize_t n = ::write(fd, p, waits ? std::min<std::size_t>(left, PIPE_BUF) : left);
       if (n < 0) {
         if (errno == EINTR) continue;
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && special) {
+          if (wait_for_descriptor(fd, POLLOUT, stop) == WaitResult::stopped) throw StopRequested();
+          continue;
+        }
         failed(errno);
       }
       p += n;
@@ -157,10 +190,33 @@ RegularTarget regular_target(const std::string& path) {
   return target;
 }
 
-void write_special_file(const std::string& path, const std::vector<std::string>& pieces) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) fail("Could not write", path, errno);
-  write_all(fd.get(), pieces, [&](int err) { fail("Could not write", path, err); });
+// A FIFO opened for writing without a reader would wait in open(); non-blocking, it fails with
+// ENXIO instead, and the open is tried again until a reader comes or a stop is requested.
+Fd open_special_for_writing(const std::string& path, const std::stop_token& stop) {
+  constexpr int READER_POLL_MS = 50;  // how soon a reader that comes is noticed
+  for (;;) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() >= 0) return fd;
+    if (errno == EINTR) continue;
+    if (errno != ENXIO) fail("Could not write", path, errno);
+    if (stop.stop_requested()) throw StopRequested();
+    if (!stop.stop_possible()) {
+      ::usleep(READER_POLL_MS * 1000);
+      continue;
+    }
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait_for(lock, stop, std::chrono::milliseconds(READER_POLL_MS), [] { return false; });
+  }
+}
+
+void write_special_file(const std::string& path, const std::vector<std::string>& pieces,
+                        const std::stop_token& stop) {
+  Fd fd = open_special_for_writing(path, stop);
+  if (stop.stop_requested()) throw StopRequested();
+  write_all(
+      fd.get(), pieces, [&](int err) { fail("Could not write", path, err); }, stop, true);
   if (::close(fd.release()) != 0) fail("Could not write", path, errno);
 }
 
@@ -179,24 +235,37 @@ std::string read_file(const std::string& path) {
   if (static_cast<std::uint64_t>(st.st_size) > MAX_INPUT_BYTES) too_large(path);
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  return read_all(fd.get(), path, static_cast<std::size_t>(st.st_size));
+  return read_all(fd.get(), path, static_cast<std::size_t>(st.st_size), {}, false);
 }
 
-std::string read_standard_input() {
-  return read_all(STDIN_FILENO, "standard input", 0);
+std::string read_standard_input(const std::stop_token& stop) {
+  struct stat st {};
+  const bool regular = ::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && static_cast<std::uint64_t>(st.st_size) > MAX_INPUT_BYTES)
+    too_large("standard input");
+  return read_all(STDIN_FILENO, "standard input",
+                  regular ? static_cast<std::size_t>(st.st_size) : 0, stop, !regular);
 }
 
-void write_standard_output(const std::vector<std::string>& pieces) {
-  write_all(STDOUT_FILENO, pieces, [](int err) {
+void write_standard_output(const std::vector<std::string>& pieces, const std::stop_token& stop) {
+  const auto failed = [](int err) {
     throw FileError("Could not write to standard output: " + std::generic_category().message(err));
-  });
+  };
+  if (standard_output_was_closed())
+    throw FileError("Could not write to standard output: it was closed when the program started");
+  if (stop.stop_requested()) throw StopRequested();
+  struct stat st {};
+  const bool regular = ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+  write_all(STDOUT_FILENO, pieces, failed, stop, !regular);
 }
 
-void replace_file(const std::string& path, const std::vector<std::string>& pieces) {
+void replace_file(const std::string& path, const std::vector<std::string>& pieces,
+                  const std::stop_token& stop) {
   if (is_special_file(path)) {
-    write_special_file(path, pieces);
+    write_special_file(path, pieces, stop);
     return;
   }
+  if (stop.stop_requested()) throw StopRequested();
   // Replace what a symlink points to, not the link itself.
   const RegularTarget target = regular_target(path);
   const mode_t mode = target.mode.value_or(default_file_mode());
@@ -211,6 +280,11 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
   if (::fchmod(fd.get(), mode) != 0) fail_and_clean(errno);
   if (::fsync(fd.get()) != 0) fail_and_clean(errno);
   if (::close(fd.release()) != 0) fail_and_clean(errno);
+  // The last moment at which a stop still leaves everything as it was.
+  if (stop.stop_requested()) {
+    ::unlink(tmp_path.c_str());
+    throw StopRequested();
+  }
   if (::rename(tmp_path.c_str(), target.path.c_str()) != 0) fail_and_clean(errno);
 }
 
@@ -219,9 +293,24 @@ void check_replaceable(const std::string& path) {
     if (::access(path.c_str(), W_OK) != 0) fail("Could not write", path, errno);
     return;
   }
+  const RegularTarget target = regular_target(path);
+  const fs::path folder = target.path.has_parent_path() ? target.path.parent_path() : ".";
+  // The probe's short name would pass where the real one does not.
+  const long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (name_max > 0 && target.path.filename().native().size() > static_cast<std::size_t>(name_max))
+    fail("Could not write", path, ENAMETOOLONG);
+  // In a sticky folder (such as /tmp) only the owner of a file, of the folder, or root may
+  // replace the file: the rename at the end would fail.
+  struct stat folder_st {
+  }, file_st{};
+  const uid_t me = ::geteuid();
+  if (target.mode && me != 0 && ::stat(folder.c_str(), &folder_st) == 0 &&
+      (folder_st.st_mode & S_ISVTX) && folder_st.st_uid != me &&
+      ::stat(target.path.c_str(), &file_st) == 0 && file_st.st_uid != me)
+    fail("Could not write", path, EPERM);
   // The temporary file the write would make, made and removed again.
   std::string tmp_path;
-  Fd fd = make_temporary(regular_target(path).path.parent_path(), path, tmp_path);
+  Fd fd = make_temporary(target.path.parent_path(), path, tmp_path);
   ::unlink(tmp_path.c_str());
 }
 

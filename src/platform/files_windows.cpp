@@ -9,6 +9,7 @@
 
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
+#include "platform/process.hpp"
 #include "platform/wide_text.hpp"
 
 namespace kotrel::platform {
@@ -160,14 +161,22 @@ std::string read_file(const std::string& path) {
                   size.QuadPart > 0 ? static_cast<std::size_t>(size.QuadPart) : 0);
 }
 
-std::string read_standard_input() {
-  return read_all(::GetStdHandle(STD_INPUT_HANDLE), "standard input", 0);
+// A console or pipe read here cannot be broken off; the stop is honoured before and after it.
+std::string read_standard_input(const std::stop_token& stop) {
+  if (stop.stop_requested()) throw StopRequested();
+  std::string data = read_all(::GetStdHandle(STD_INPUT_HANDLE), "standard input", 0);
+  if (stop.stop_requested()) throw StopRequested();
+  return data;
 }
 
-void write_standard_output(const std::vector<std::string>& pieces) {
-  write_all(::GetStdHandle(STD_OUTPUT_HANDLE), pieces, [](DWORD err) {
+void write_standard_output(const std::vector<std::string>& pieces, const std::stop_token& stop) {
+  const auto failed = [](DWORD err) {
     throw FileError("Could not write to standard output: " + windows_error_text(err));
-  });
+  };
+  if (standard_output_was_closed())
+    throw FileError("Could not write to standard output: it was closed when the program started");
+  if (stop.stop_requested()) throw StopRequested();
+  write_all(::GetStdHandle(STD_OUTPUT_HANDLE), pieces, failed);
 }
 
 void check_replaceable(const std::string& path) {
@@ -179,7 +188,9 @@ void check_replaceable(const std::string& path) {
   ::DeleteFileW(tmp.c_str());
 }
 
-void replace_file(const std::string& path, const std::vector<std::string>& pieces) {
+void replace_file(const std::string& path, const std::vector<std::string>& pieces,
+                  const std::stop_token& stop) {
+  if (stop.stop_requested()) throw StopRequested();
   const std::wstring target = utf8_to_wide(path);
   const DWORD attributes = replaced_attributes(path, target);
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -198,6 +209,11 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
   if (exists && (attributes & KEPT_ATTRIBUTES) &&
       !::SetFileAttributesW(tmp.c_str(), attributes & KEPT_ATTRIBUTES)) {
     fail_and_clean(::GetLastError());
+  }
+  // The last moment at which a stop still leaves everything as it was.
+  if (stop.stop_requested()) {
+    ::DeleteFileW(tmp.c_str());
+    throw StopRequested();
   }
   // WRITE_THROUGH: the call returns only once the new name is on the disk too.
   if (!::MoveFileExW(tmp.c_str(), target.c_str(),

@@ -10,8 +10,18 @@ namespace kotrel::platform {
 // the wide command line, since `argv` holds them in the ANSI code page.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 
-// Whether standard error is a terminal (a console on Windows).
+// Opens each of the standard descriptors 0-2 that the program was started without on the null
+// device, so that no file, socket or pipe opened later takes its number (and receives what is
+// meant for standard output). Call first in main, before any thread exists. On Windows, where
+// handles are not numbered that way, it only notes which were missing.
+void guard_standard_descriptors();
+// Whether standard output was missing when guard_standard_descriptors ran: a result written
+// there would be lost.
+bool standard_output_was_closed();
+
+// Whether standard error, or standard output, is a terminal (a console on Windows).
 bool standard_error_is_terminal();
+bool standard_output_is_terminal();
 
 // While it lives, UTF-8 written to the console shows as the characters it encodes (Windows sets
 // the console's output code page and restores it; elsewhere terminals take UTF-8 already).

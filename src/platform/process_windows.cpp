@@ -20,8 +20,25 @@ std::vector<std::string> command_line_arguments(int /*argc*/, char** /*argv*/) {
   return args;
 }
 
+namespace {
+bool stdout_missing = false;
+}  // namespace
+
+void guard_standard_descriptors() {
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  stdout_missing = out == nullptr || out == INVALID_HANDLE_VALUE;
+}
+
+bool standard_output_was_closed() {
+  return stdout_missing;
+}
+
 bool standard_error_is_terminal() {
   return ::_isatty(::_fileno(stderr)) != 0;
+}
+
+bool standard_output_is_terminal() {
+  return ::_isatty(::_fileno(stdout)) != 0;
 }
 
 Utf8ConsoleOutput::Utf8ConsoleOutput() : previous_code_page_(::GetConsoleOutputCP()) {

@@ -247,6 +247,11 @@ TEST(DefaultOutputPath, FollowsTheWindowForSrtAndAppendsOtherwise) {
     const ResolvedTarget target = resolve_target(cat, c.suffix);
     EXPECT_EQ(default_output_path(c.input, target, cat, c.style), c.output) << c.input;
   }
+  for (const char* suffix : {"vi/../../escaped", "..", "a\\b", ""}) {
+    const ResolvedTarget unfit{"x", suffix, suffix, false};
+    EXPECT_THROW(default_output_path("subs/movie", unfit, cat), UsageError) << suffix;
+    EXPECT_THROW(default_output_path("subs/movie", unfit, cat, NameStyle::media), UsageError);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +51,8 @@ struct Spawned {
 struct Surroundings {
   std::string stdout_path{};  // empty: <tag>stdout.txt in the test folder
   std::string stdin_path = "/dev/null";
-  int stderr_fd = -1;  // -1: <tag>stderr.txt in the test folder
+  bool close_stdout = false;  // started with descriptor 1 closed
+  int stderr_fd = -1;         // -1: <tag>stderr.txt in the test folder
   rlim_t file_size_limit = RLIM_INFINITY;
   // KOTREL_ variables besides the endpoint: the translation memory is off unless a test gives
   // it a folder.
@@ -91,7 +93,10 @@ Spawned spawn_executable(const TempDir& dir, const std::string& endpoint,
   spawned.pid = fork();
   if (spawned.pid == 0) {
     dup2(in_fd, STDIN_FILENO);
-    dup2(out_fd, STDOUT_FILENO);
+    if (how.close_stdout)
+      close(STDOUT_FILENO);
+    else
+      dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
     const rlimit limit{how.file_size_limit, how.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
@@ -239,6 +244,45 @@ TEST(CliEndToEnd, AnInterruptStopsTheJobCleanly) {
       EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".tmp")))
           << "temporary file left";
   }
+}
+
+// A FIFO at the output that nobody opens: a SIGTERM ends the wait for a reader at once, and a
+// reader that comes afterwards gets nothing.
+TEST(CliEndToEnd, ASignalEndsTheWaitForAFifoReader) {
+  TempDir dir;
+  FakeServer server;
+  const std::string in = dir.write("movie.srt", cue(1, "Hello there"));
+  const std::string fifo = dir.file("pipe.srt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Spawned spawned =
+      spawn_executable(dir, server.base_url(), {"--pause-ms", "0", "-o", fifo, in});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (server.request_count() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // on to the open
+  kill(spawned.pid, SIGTERM);
+  const Result r = wait_for(dir, spawned, std::chrono::seconds(20));
+  EXPECT_EQ(r.status, 143) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("interrupted"));
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0) << "something was written";
+  ::close(reader);
+}
+
+// Started with standard output closed, the subtitles of -o - have nowhere to go: the run fails
+// with a clear message instead of sending them into whatever took descriptor 1.
+TEST(CliEndToEnd, AClosedStandardOutputFailsTheResult) {
+  TempDir dir;
+  FakeServer server;
+  const std::string in = dir.write("movie.srt", cue(1, "Hello there"));
+  const Result r = run_executable(dir, server.base_url(), {"--pause-ms", "0", "-o", "-", in},
+                                  Surroundings{.close_stdout = true});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Could not write to standard output: it was closed when the "
+                               "program started"));
+  EXPECT_THAT(r.err, Not(HasSubstr("DONE!")));
 }
 
 // Failed writes end in a message and a clean state, never in a killed process: a file-size limit

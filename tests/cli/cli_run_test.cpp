@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <sstream>
 
@@ -352,6 +355,30 @@ TEST_F(CliRun, ControlCharactersAreEscapedOnATerminalOnly) {
   EXPECT_THAT(err.str(), HasSubstr("[1/1] " + nasty + " -> vi:" + nasty));
 }
 
+// Standard output on a terminal gets the log's escaping: here the subtitles of -o -, which the job
+// writes to the process's own standard output (redirected to a file for the test).
+TEST_F(CliRun, SubtitlesOnATerminalStandardOutputAreEscaped) {
+  const std::string nasty =
+      "\x1B[2J \xC2\x9B"
+      "31m \x7F";
+  const std::string in = dir.write("a.srt", cue(1, nasty));
+  const std::string captured = dir.file("stdout.txt");
+  auto run_to_file = [&](bool terminal) {
+    const int saved = ::dup(STDOUT_FILENO);
+    const int file = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDOUT_FILENO);
+    ::close(file);
+    const int status = run({"-o", "-", in}, CliContext{.out_is_terminal = terminal});
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    return status;
+  };
+  ASSERT_EQ(run_to_file(true), EXIT_ALL_WRITTEN) << err.str();
+  EXPECT_EQ(dir.read(captured), cue(1, "vi:\\x1B[2J \\u009B31m \\x7F"));
+  ASSERT_EQ(run_to_file(false), EXIT_ALL_WRITTEN) << err.str();
+  EXPECT_EQ(dir.read(captured), cue(1, "vi:" + nasty));  // into a file or pipe, as it is
+}
+
 TEST(TerminalText, PathsWithControlCharactersArePrintedQuoted) {
   EXPECT_EQ(printable_path("/subs/movie_vi.srt"), "/subs/movie_vi.srt");
   EXPECT_EQ(printable_path("/subs/tab\there.srt"), "/subs/tab\there.srt");
@@ -363,6 +390,28 @@ TEST(TerminalText, PathsWithControlCharactersArePrintedQuoted) {
             "b\"");
   EXPECT_EQ(escape_controls("Vi\xE1\xBB\x87t \xC2\xA0 ok\tand\n"),
             "Vi\xE1\xBB\x87t \xC2\xA0 ok\tand\n");
+}
+
+// A byte 0x80-0x9F outside a UTF-8 sequence is a C1 control to an 8-bit terminal; inside one
+// (U+1EC7 ends in 0x87) it is text, also when the sequence is split between two writes.
+TEST(TerminalText, StrayC1BytesAreEscapedContinuationBytesAreNot) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\x9B[2J", "a\\x9B[2J"},
+      {"\x85\x9F\xA0", "\\x85\\x9F\xA0"},
+      {"\xE1\xBB\x87\x87", "\xE1\xBB\x87\\x87"},
+      {"\xC3\x9B", "\xC3\x9B"},  // U+00DB
+      {"\xC2\x9B\xC2", "\\u009B\xC2"},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(escape_controls(text), shown) << shown;
+  EXPECT_EQ(printable_path("/subs/a\x9B.srt"), "\"/subs/a\\x9B.srt\"");
+
+  std::ostringstream target;
+  {
+    ControlEscapingBuffer buffer(target.rdbuf());
+    std::ostream stream(&buffer);
+    stream << "Vi\xE1\xBB" << std::flush << "\x87t \x9B" << std::flush;
+  }
+  EXPECT_EQ(target.str(), "Vi\xE1\xBB\x87t \\x9B");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The translation memory around the real Google client and the fake service on 127.0.0.1: what
-// tells services apart, and that an API key never reaches the file.
+// tells services apart, and that neither an API key nor an address's password reaches the file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -43,7 +43,8 @@ TEST(MemoryWithGoogleClient, EachServiceAndTargetHasItsOwnTranslations) {
     FakeServer* server;
     bool keyed;
     std::string target;
-    std::size_t requests;  // what the step sends
+    std::size_t requests;    // what the step sends
+    std::string login = "";  // user and password in the address
   };
   const Step steps[] = {
       {"keyless", &one, false, "vi", 1},
@@ -53,11 +54,15 @@ TEST(MemoryWithGoogleClient, EachServiceAndTargetHasItsOwnTranslations) {
       {"keyed again", &one, true, "vi", 0},
       {"another endpoint", &two, false, "vi", 1},
       {"first endpoint again", &one, false, "vi", 0},
+      // The same service as without them: the memory answers.
+      {"credentials in the address", &one, false, "vi", 0, "kotrel-user:Pa55-secret@"},
+      {"credentials, another target", &one, false, "fr", 1, "kotrel-user:Pa55-secret@"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
     GoogleClientOptions options;
     options.base_url = s.server->base_url() + (s.keyed ? "" : "/");
+    if (!s.login.empty()) options.base_url.insert(options.base_url.find("//") + 2, s.login);
     if (s.keyed) options.api_key = KEY;
     auto google = std::make_shared<GoogleClientProvider>(options);
     memory::MemoryProvider provider(google, store);
@@ -71,7 +76,8 @@ TEST(MemoryWithGoogleClient, EachServiceAndTargetHasItsOwnTranslations) {
                                  "\n\n2\n00:00:03,000 --> 00:00:04,000\n" +
                                  FakeServer::translate(s.target, "How are you?") + "\n");
   }
-  EXPECT_EQ(memory_bytes(dir).find(KEY), std::string::npos);
+  for (const std::string& secret : {KEY, std::string("Pa55-secret"), std::string("kotrel-user")})
+    EXPECT_EQ(memory_bytes(dir).find(secret), std::string::npos) << secret;
 }
 
 }  // namespace

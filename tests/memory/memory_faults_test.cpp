@@ -1,5 +1,6 @@
-// A translation memory that cannot be used as it is (damaged, a database of something else,
-// locked by another program, of a newer format) costs a job one log line and nothing else.
+// A translation memory that cannot be used as it is (damaged, a database of something else, a
+// symbolic link, locked by another program, of a newer format, rows that are no translations)
+// costs a job one log line and nothing else.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -66,10 +67,10 @@ class MemoryFaults : public ::testing::Test {
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
   }
 
-  std::vector<std::filesystem::path> set_aside_files() const {
+  std::vector<std::filesystem::path> set_aside_files(const std::string& label = "damaged") const {
     std::vector<std::filesystem::path> found;
     for (const auto& entry : std::filesystem::directory_iterator(options.file.parent_path()))
-      if (entry.path().filename().string().starts_with("translations.sqlite3.damaged-"))
+      if (entry.path().filename().string().starts_with("translations.sqlite3." + label + "-"))
         found.push_back(entry.path());
     return found;
   }
@@ -178,6 +179,63 @@ TEST_F(MemoryFaults, AMemoryOfANewerFormatIsNeitherUsedNorChanged) {
   EXPECT_THAT(notices(r), Contains(HasSubstr("was written by a newer version of this program")));
   EXPECT_EQ(notices(r).size(), 1u);
   EXPECT_EQ(dir.read(options.file.string()), before);
+}
+
+TEST_F(MemoryFaults, ASymbolicLinkAtTheFilesPlaceIsSetAsideNotFollowed) {
+  // Another program's database in the WAL-less mode it chose, and a link to nothing.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file("other.sqlite3").c_str(), &other), SQLITE_OK);
+  exec(other, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('kept');");
+  sqlite3_close(other);
+  const std::string other_bytes = dir.read("other.sqlite3");
+  std::filesystem::create_directories(options.file.parent_path());
+
+  for (const std::string& to : {dir.file("other.sqlite3"), dir.file("nothing-here")}) {
+    SCOPED_TRACE(to);
+    for (const auto& old : set_aside_files("link")) std::filesystem::remove(old);
+    std::filesystem::remove(options.file);
+    std::filesystem::create_symlink(to, options.file);
+
+    const JobRun r = run();
+    EXPECT_EQ(r.output, OUTPUT);
+    ASSERT_EQ(notices(r).size(), 1u);
+    EXPECT_THAT(notices(r)[0],
+                StartsWith("Translation memory: '" + options.file.string() +
+                           "' is a symbolic link, which the memory does not follow; it was "
+                           "renamed to '" +
+                           options.file.string() + ".link-"));
+    EXPECT_EQ(dir.read("other.sqlite3"), other_bytes);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nothing-here")));
+    const auto aside = set_aside_files("link");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_symlink(aside[0]));
+    EXPECT_FALSE(std::filesystem::is_symlink(options.file));
+    const JobRun again = run();
+    EXPECT_EQ(again.list_calls, 0u);
+    EXPECT_TRUE(notices(again).empty());
+  }
+}
+
+TEST_F(MemoryFaults, RowsThatAreNoTranslationsAreNotUsedAndAreReplaced) {
+  // Written by something else or damaged: not UTF-8, empty, blank.
+  for (const char* crafted :
+       {"CAST(x'76693aff' AS TEXT)", "''", "'  \t '", "char(12288, 10)", "x'00'"}) {
+    SCOPED_TRACE(crafted);
+    std::filesystem::remove_all(options.file.parent_path());
+    run();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(options.file.c_str(), &db), SQLITE_OK);
+    exec(db, std::string("UPDATE translations SET translation = ") + crafted +
+                 " WHERE source = 'Good morning'");
+    sqlite3_close(db);
+
+    const JobRun r = run();
+    EXPECT_EQ(r.output, OUTPUT);
+    EXPECT_EQ(r.list_calls, 1u);
+    EXPECT_TRUE(notices(r).empty());
+    // The fresh translation took its place.
+    EXPECT_EQ(run().list_calls, 0u);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <stop_token>
@@ -204,10 +205,31 @@ INSTANTIATE_TEST_SUITE_P(
                       };
                     },
                     {"Line 1"}},
+        FailureCase{"BlankAnswer",
+                    [](test::FakeScript& s) {
+                      s.translate = [](const std::string& target, const std::string& text) {
+                        return text == "Line 3" ? std::string(" \u3000\n") : target + ":" + text;
+                      };
+                    },
+                    {"Line 3"}},
         FailureCase{"ServiceDown",
                     [](test::FakeScript& s) { s.fail_every_list = s.fail_every_text = true; },
                     {"Line 1", "Line 2", "Line 3"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MemoryJob, AMemoryBeyondItsSizeLimitSaysOnceThatItDropsTranslations) {
+  memory::StoreOptions small = options;
+  small.max_bytes = 4 * 1024;  // less than an empty store: every batch drops what it can
+  const memory::MemoryProvider full(fake, small);
+  const std::string input = make_srt(45);
+  const JobRun r = run(full, input);
+  EXPECT_EQ(r.list_calls.size(), 3u);
+  EXPECT_EQ(r.output, run(*fake, input).output);
+  EXPECT_EQ(std::count(r.logs.begin(), r.logs.end(),
+                       "Translation memory: it has grown beyond its limit of 4 kB; the "
+                       "translations used least recently are being dropped."),
+            1);
+}
 
 TEST_F(MemoryJob, AnInterruptedJobStartedAgainSendsOnlyWhatWasLeft) {
   const std::string input = make_srt(100);

@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, TheCompiledInIconShowsWhateverTheWorkingFolder) {
   // Every size made from icon/icon.ico, smallest first, pixel for pixel.
   EXPECT_EQ(icon.availableSizes(),
             (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
-  const auto hicolor = std::filesystem::path(__FILE__).parent_path() / "../../icon/hicolor";
+  const auto hicolor = std::filesystem::path(KOTREL_ICON_DIR) / "hicolor";
   for (int size : {16, 32, 48, 64, 128, 256}) {
     SCOPED_TRACE(size);
     // A pixmap keeps premultiplied alpha; the file's pixels are compared in that form.

@@ -41,10 +41,10 @@ std::string irregular_line(const job_event::IrregularBlocks& e) {
   if (more > 0) numbers += " and " + std::to_string(more) + " more";
   if (e.count == 1)
     return "Warning: block " + numbers +
-           " has no timing line as its second line; its first two lines were copied unchanged.";
+           " has no timing line; it was translated as text (a cue number at its head was kept).";
   return "Warning: blocks " + numbers +
-         " have no timing line as their second line; their first two lines were copied "
-         "unchanged.";
+         " have no timing line; they were translated as text (a cue number at their head was "
+         "kept).";
 }
 
 std::string started_line(const job_event::Started& e) {

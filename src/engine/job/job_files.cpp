@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "engine/file_io.hpp"
+#include "engine/job/cancellation.hpp"
 #include "engine/subtitle/srt_reader.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -11,8 +12,26 @@ namespace kotrel {
 
 namespace fs = std::filesystem;
 
-JobFiles::JobFiles(std::string in_file, std::string out_file, JobStreams streams)
-    : in_file_(std::move(in_file)), out_file_(std::move(out_file)), streams_(streams) {}
+namespace {
+
+// Runs a file operation that may wait; a stop it gave way to becomes the job's cancellation.
+template <typename Operation>
+auto unless_stopped(Operation&& operation) {
+  try {
+    return operation();
+  } catch (const platform::StopRequested&) {
+    throw Cancelled();
+  }
+}
+
+}  // namespace
+
+JobFiles::JobFiles(std::string in_file, std::string out_file, JobStreams streams,
+                   std::stop_token stop)
+    : in_file_(std::move(in_file)),
+      out_file_(std::move(out_file)),
+      streams_(std::move(streams)),
+      stop_(std::move(stop)) {}
 
 std::optional<JobFiles::Stamp> JobFiles::stamp_of_input() const {
   std::error_code ec;
@@ -26,7 +45,8 @@ std::optional<JobFiles::Stamp> JobFiles::stamp_of_input() const {
 
 SubtitleDocument JobFiles::read(std::string_view encoding) {
   if (streams_.input_from_stdin)
-    return parse_srt(platform::read_standard_input(), "standard input", encoding);
+    return parse_srt(unless_stopped([&] { return platform::read_standard_input(stop_); }),
+                     "standard input", encoding);
   // Taken before reading, so that an edit made while the file is read counts as one too.
   std::error_code ec;
   if (!streams_.output_to_stdout &&
@@ -42,8 +62,14 @@ void JobFiles::check_output() const {
 }
 
 void JobFiles::write(const std::vector<std::string>& pieces) const {
+  throw_if_stopped(stop_);
   if (streams_.output_to_stdout) {
-    platform::write_standard_output(pieces);
+    unless_stopped([&] {
+      if (!streams_.stdout_filter) return platform::write_standard_output(pieces, stop_);
+      std::string whole;
+      for (const auto& piece : pieces) whole += piece;
+      platform::write_standard_output({streams_.stdout_filter(whole)}, stop_);
+    });
     return;
   }
   if (input_stamp_ && stamp_of_input() != input_stamp_)
@@ -51,7 +77,7 @@ void JobFiles::write(const std::vector<std::string>& pieces) const {
                     "' was changed while it was being translated, so its translation was not "
                     "written over it and the changes are kept. Translate it again.");
   create_parent_folders(out_file_);
-  write_file_atomically(out_file_, pieces);
+  unless_stopped([&] { write_file_atomically(out_file_, pieces, stop_); });
 }
 
 }  // namespace kotrel

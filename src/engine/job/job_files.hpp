@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,19 +20,27 @@ namespace kotrel {
 struct JobStreams {
   bool input_from_stdin = false;
   bool output_to_stdout = false;
+  // What the output becomes on its way to standard output (the command line makes control
+  // characters visible there on a terminal); empty: it goes as it is.
+  std::function<std::string(std::string_view)> stdout_filter{};
 };
 
 class JobFiles {
  public:
-  JobFiles(std::string in_file, std::string out_file, JobStreams streams);
+  // `stop` ends a wait on standard input or a special output (a FIFO without a reader, a pipe
+  // nobody reads); a stop requested before the output is in place writes nothing.
+  JobFiles(std::string in_file, std::string out_file, JobStreams streams,
+           std::stop_token stop = {});
 
-  // Reads and parses the input. Throws FileError, DecodingError or SubtitleReadError.
+  // Reads and parses the input. Throws FileError, DecodingError, SubtitleReadError or Cancelled.
   SubtitleDocument read(std::string_view encoding);
   // Fails now, with the message the write would give, when the output could not be written:
-  // its folder cannot be made or takes no file, or a folder stands at its path. Makes the
-  // output's missing folders.
+  // its folder cannot be made or takes no file, a folder stands at its path, its name is longer
+  // than the folder takes, or a sticky folder keeps the file standing there for another user.
+  // Makes the output's missing folders.
   void check_output() const;
   // Writes the output. When the output is the input, only if the input is still as it was read.
+  // Throws FileError or Cancelled.
   void write(const std::vector<std::string>& pieces) const;
 
  private:
@@ -44,6 +54,7 @@ class JobFiles {
   std::string in_file_;
   std::string out_file_;
   JobStreams streams_;
+  std::stop_token stop_;
   // The input as it was before it was read, when the output replaces it.
   std::optional<Stamp> input_stamp_;
 };

@@ -178,7 +178,7 @@ void report_client_notices(TranslationClient& client, JobReporter& reporter) {
 void run_job(const std::string& in_file, const std::string& out_file,
              const std::string& target_code, const JobOptions& opts, JobReporter& reporter,
              const TranslationClientProvider& provider, const JobContext& context) {
-  JobFiles files(in_file, out_file, context.streams);
+  JobFiles files(in_file, out_file, context.streams, context.stop);
   const SubtitleDocument doc = files.read(opts.input_encoding);
   // A folder in the way or a read-only folder is known now, not after minutes of translating.
   files.check_output();

@@ -1,5 +1,7 @@
 #include "engine/subtitle/srt_reader.hpp"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -48,24 +50,79 @@ std::size_t take_digits(std::string_view s, std::size_t& pos, std::size_t most) 
   return n;
 }
 
-// [hours:]minutes:seconds[,milliseconds] with a comma or a dot, one to three digits each.
-bool take_timestamp(std::string_view s, std::size_t& pos) {
-  std::size_t groups = 0;
+// One time of a timing line as it stands: its one to three groups of digits (hours, minutes,
+// seconds; the first may be missing) and its milliseconds.
+struct Timestamp {
+  std::array<std::string_view, 3> groups;
+  std::size_t count = 0;
+  std::string_view millis;  // empty when there are none
+  bool spaced = false;      // blanks after a colon: a web page translator's mark
+  bool complete() const noexcept { return count == 3 && !millis.empty(); }
+};
+
+// [hours:]minutes:seconds[,milliseconds] with a comma or a dot, one to three digits each, blanks
+// allowed after a colon.
+bool take_timestamp(std::string_view s, std::size_t& pos, Timestamp& t) {
   for (;;) {
+    const std::size_t from = pos;
     if (take_digits(s, pos, 3) == 0) return false;
-    ++groups;
-    if (groups < 3 && pos < s.size() && s[pos] == ':') {
+    t.groups[t.count++] = s.substr(from, pos - from);
+    if (t.count < 3 && pos < s.size() && s[pos] == ':') {
       ++pos;
+      const std::size_t colon_end = pos;
+      skip_blanks(s, pos);
+      t.spaced = t.spaced || pos != colon_end;
       continue;
     }
     break;
   }
-  if (groups < 2) return false;
+  if (t.count < 2) return false;
   if (pos < s.size() && (s[pos] == ',' || s[pos] == '.')) {
-    ++pos;
+    const std::size_t from = ++pos;
     if (take_digits(s, pos, 3) == 0) return false;
+    t.millis = s.substr(from, pos - from);
   }
   return true;
+}
+
+// "-->", and the forms older releases and web page translators leave: "->", "- >", "-- >".
+// Returns whether the arrow was the standard one.
+std::optional<bool> take_arrow(std::string_view s, std::size_t& pos) {
+  const std::size_t from = pos;
+  if (pos >= s.size() || s[pos] != '-') return std::nullopt;
+  ++pos;
+  skip_blanks(s, pos);
+  if (pos < s.size() && s[pos] == '-') {
+    ++pos;
+    skip_blanks(s, pos);
+  }
+  if (pos >= s.size() || s[pos] != '>') return std::nullopt;
+  ++pos;
+  return s.substr(from, pos - from) == "-->";
+}
+
+struct Timing {
+  Timestamp start, end;
+  bool standard_arrow = true;
+  std::size_t rest = 0;  // where what follows the second time (position coordinates) begins
+  // A bent arrow or blanks after a colon: players do not read the line as it stands.
+  bool bent() const noexcept { return !standard_arrow || start.spaced || end.spaced; }
+};
+
+// `line` without the file's byte-order mark.
+bool parse_timing(std::string_view line, Timing& t) {
+  std::size_t pos = 0;
+  skip_blanks(line, pos);
+  if (!take_timestamp(line, pos, t.start)) return false;
+  skip_blanks(line, pos);
+  const auto arrow = take_arrow(line, pos);
+  if (!arrow) return false;
+  t.standard_arrow = *arrow;
+  skip_blanks(line, pos);
+  if (!take_timestamp(line, pos, t.end)) return false;
+  t.rest = pos;
+  // Anything after the second time (position coordinates) must be set apart by a blank.
+  return pos == line.size() || is_blank(line[pos]);
 }
 
 std::string_view without_mark(std::string_view line) {
@@ -86,49 +143,124 @@ std::string_view line_span(const std::vector<std::string_view>& lines, std::size
   return {begin, static_cast<std::size_t>(end - begin)};
 }
 
-// The lines of one block, and which of them are timing lines (each line is looked at once).
-struct BlockLines {
-  std::vector<std::string_view> text;
-  std::vector<char> timing;
+// Ordered: each kind of timing line is also every kind before it.
+enum class LineKind : std::uint8_t {
+  other,
+  timing,           // a timing line in any form the reader accepts
+  timing_millis,    // with milliseconds on both sides: a cue without a number may begin here
+  complete_timing,  // with hours too: it may cut a block among text lines
 };
 
-// One cue's worth of lines: a timing line first is a cue without a number; two or more lines are
-// a number line, a timing line (or, for an irregular block, whatever stands there) and text.
+struct LineInfo {
+  LineKind kind = LineKind::other;
+  bool bent = false;  // a timing line to be written in the standard form
+};
+
+LineInfo line_info(std::string_view line) {
+  line = without_mark(line);
+  // Text and number lines are most lines: they are told apart before any parsing.
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] < '0' || line[first] > '9' ||
+      line.find('>', first) == std::string_view::npos)
+    return {};
+  Timing t;
+  if (!parse_timing(line, t)) return {};
+  LineKind kind = LineKind::timing;
+  if (!t.start.millis.empty() && !t.end.millis.empty())
+    kind = t.start.complete() && t.end.complete() ? LineKind::complete_timing
+                                                  : LineKind::timing_millis;
+  return {kind, t.bent()};
+}
+
+// The lines of one block, and what each of them is (each line is looked at once).
+struct BlockLines {
+  std::vector<std::string_view> text;
+  std::vector<LineInfo> info;
+  LineKind kind(std::size_t i) const { return info[i].kind; }
+};
+
+void append_padded(std::string& out, std::string_view digits, std::size_t width) {
+  if (digits.size() < width) out.append(width - digits.size(), '0');
+  out += digits;
+}
+
+void append_standard(std::string& out, const Timestamp& t) {
+  if (t.count == 2) out += "00:";
+  for (std::size_t i = 0; i < t.count; ++i) {
+    append_padded(out, t.groups[i], 2);
+    out += i + 1 < t.count ? ':' : ',';
+  }
+  append_padded(out, t.millis.empty() ? "000" : t.millis, 3);
+}
+
+// A timing line with a bent arrow or blanks after its colons, in the form players read
+// ("00:00:49,412 --> 00:00:52,404").
+std::string mended_timing(std::string_view line) {
+  const bool marked = line.starts_with(BYTE_ORDER_MARK);
+  const std::string_view bare = without_mark(line);
+  Timing t;
+  parse_timing(bare, t);
+  std::string out(marked ? BYTE_ORDER_MARK : "");
+  append_standard(out, t.start);
+  out += " --> ";
+  append_standard(out, t.end);
+  out += bare.substr(t.rest);
+  return out;
+}
+
+void add_cue(SubtitleBuilder& builder, std::string_view number, const BlockLines& lines,
+             std::size_t timing, std::string_view body) {
+  if (lines.info[timing].bent)
+    builder.add_cue_with_timing(number, mended_timing(lines.text[timing]), body);
+  else
+    builder.add(number, lines.text[timing], body, BlockShape::cue);
+}
+
+// One cue's worth of lines: a timing line with milliseconds first is a cue without a number;
+// two or more lines are a number line, a timing line and text. Lines without a timing line are
+// text, except a bare cue number at their head.
 BlockShape add_piece(SubtitleBuilder& builder, const BlockLines& lines, std::size_t first,
                      std::size_t last) {
-  if (lines.timing[first]) {
-    builder.add({}, lines.text[first], line_span(lines.text, first + 1, last), BlockShape::cue);
+  if (lines.kind(first) >= LineKind::timing_millis) {
+    add_cue(builder, {}, lines, first, line_span(lines.text, first + 1, last));
     return BlockShape::cue;
   }
   if (last - first == 1) {
     builder.add({}, {}, lines.text[first], BlockShape::text_only);
     return BlockShape::text_only;
   }
-  const BlockShape shape = lines.timing[first + 1] ? BlockShape::cue : BlockShape::irregular;
-  builder.add(lines.text[first], lines.text[first + 1], line_span(lines.text, first + 2, last),
-              shape);
-  return shape;
+  if (lines.kind(first + 1) != LineKind::other) {
+    add_cue(builder, lines.text[first], lines, first + 1, line_span(lines.text, first + 2, last));
+    return BlockShape::cue;
+  }
+  if (is_cue_number_line(lines.text[first]))
+    builder.add(lines.text[first], {}, line_span(lines.text, first + 1, last),
+                BlockShape::irregular);
+  else
+    builder.add({}, {}, line_span(lines.text, first, last), BlockShape::irregular);
+  return BlockShape::irregular;
 }
 
 // Adds the cues of one block and tells whether any of them has a timing line. A single line that
-// is no timing line is text only, kept exactly as it was cut. Inside a block, a cue number
-// followed by a timing line, or a timing line among the text lines, starts a new cue: a blank
-// line was lost there, and without the cut its number and timing would be sent for translation.
+// is no timing line with milliseconds is text only, kept exactly as it was cut. Inside a block, a
+// cue number followed by a timing line, or a complete timing line among the text lines, starts a
+// new cue: a blank line was lost there, and without the cut its number and timing would be sent for
+// translation. A shorter time range among the text lines ("9:00 --> 17:00") is text.
 bool add_block(SubtitleBuilder& builder, std::string_view block, BlockLines& lines) {
   const std::string_view trimmed = trimmed_view(block);
   lines.text.clear();
-  lines.timing.clear();
+  lines.info.clear();
   for (std::size_t pos = 0;;) {
     const std::size_t nl = trimmed.find('\n', pos);
     const std::string_view line =
         trimmed.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     lines.text.push_back(line);
-    lines.timing.push_back(is_timing_line(line));
+    lines.info.push_back(line_info(line));
     if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
   const std::size_t count = lines.text.size();
-  if (count == 1 && !lines.timing[0]) {
+  if (count == 1 && lines.kind(0) < LineKind::timing_millis) {
     builder.add({}, {}, block, BlockShape::text_only);
     return false;
   }
@@ -136,11 +268,12 @@ bool add_block(SubtitleBuilder& builder, std::string_view block, BlockLines& lin
   bool timed = false;
   std::size_t start = 0;
   // Where the text lines of the cue that begins at `start` begin.
-  std::size_t text_from = lines.timing[0] ? 1 : 2;
+  std::size_t text_from = lines.kind(0) >= LineKind::timing_millis ? 1 : 2;
   for (std::size_t i = 1; i < count; ++i) {
     const bool numbered_cue =
-        i + 1 < count && lines.timing[i + 1] && is_cue_number_line(lines.text[i]);
-    const bool unnumbered_cue = i >= start + text_from && lines.timing[i];
+        i + 1 < count && lines.kind(i + 1) != LineKind::other && is_cue_number_line(lines.text[i]);
+    const bool unnumbered_cue =
+        i >= start + text_from && lines.kind(i) == LineKind::complete_timing;
     if (numbered_cue || unnumbered_cue) {
       timed = add_piece(builder, lines, start, i) == BlockShape::cue || timed;
       start = i;
@@ -216,17 +349,7 @@ std::string normalize_srt_text(std::string text) {
 }
 
 bool is_timing_line(std::string_view line) noexcept {
-  line = without_mark(line);
-  std::size_t pos = 0;
-  skip_blanks(line, pos);
-  if (!take_timestamp(line, pos)) return false;
-  skip_blanks(line, pos);
-  if (line.substr(pos, 3) != "-->") return false;
-  pos += 3;
-  skip_blanks(line, pos);
-  if (!take_timestamp(line, pos)) return false;
-  // Anything after the second time (position coordinates) must be set apart by a blank.
-  return pos == line.size() || is_blank(line[pos]);
+  return line_info(line).kind != LineKind::other;
 }
 
 bool is_cue_number_line(std::string_view line) noexcept {

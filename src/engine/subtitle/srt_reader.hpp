@@ -23,8 +23,10 @@ class SubtitleReadError : public std::runtime_error {
 std::string normalize_srt_text(std::string text);
 
 // A SubRip timing line, recognised tolerantly: "00:00:01,000 --> 00:00:04,000", also with a dot
-// before the milliseconds, without hours or milliseconds, with extra blanks, or followed by
-// position coordinates. Timing lines are always copied as they stand.
+// before the milliseconds, without hours or milliseconds, with extra blanks, followed by position
+// coordinates, with the arrow written "->", "- >" or "-- >", or with blanks after the colons
+// ("00: 00: 49,412"). Timing lines are copied as they stand, except the last two forms, which
+// players do not read: those are written as "00:00:49,412 --> 00:00:52,404".
 bool is_timing_line(std::string_view line) noexcept;
 // A cue number: ASCII digits, possibly between blanks (and after the file's byte-order mark).
 bool is_cue_number_line(std::string_view line) noexcept;

@@ -5,11 +5,11 @@
 namespace kotrel {
 
 void append_block(std::string& out, const CueView& cue, std::string_view final_text) {
+  if (!cue.number.empty()) {
+    out += cue.number;
+    out += '\n';
+  }
   if (!cue.timing.empty()) {
-    if (!cue.number.empty()) {
-      out += cue.number;
-      out += '\n';
-    }
     out += cue.timing;
     out += '\n';
   }

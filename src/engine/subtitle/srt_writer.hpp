@@ -11,8 +11,8 @@
 
 namespace kotrel {
 
-// Appends one block to `out`: a block with a timing line is written as its number line (when it
-// has one), the timing line and the final text; any other block as its final text alone.
+// Appends one block to `out`: its number line (when it has one), its timing line (when it has
+// one) and the final text.
 void append_block(std::string& out, const CueView& cue, std::string_view final_text);
 
 // Collects the output block by block. The output is kept in pieces (one per batch) so a large

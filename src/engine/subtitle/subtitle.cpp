@@ -37,7 +37,19 @@ void SubtitleBuilder::add(std::string_view number, std::string_view timing, std:
   doc_.blocks_.push_back({span(number), span(timing), span(body), shape});
 }
 
+void SubtitleBuilder::add_cue_with_timing(std::string_view number, std::string timing,
+                                          std::string_view body) {
+  const std::size_t begin = doc_.text_.size() + mended_.size();
+  if (begin + timing.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("the subtitle text is larger than 4 GiB");
+  mended_ += timing;
+  const SubtitleDocument::Span span_of_timing{static_cast<std::uint32_t>(begin),
+                                              static_cast<std::uint32_t>(timing.size())};
+  doc_.blocks_.push_back({span(number), span_of_timing, span(body), BlockShape::cue});
+}
+
 SubtitleDocument SubtitleBuilder::finish() && {
+  doc_.text_ += mended_;
   return std::move(doc_);
 }
 

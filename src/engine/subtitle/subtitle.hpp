@@ -19,15 +19,15 @@ enum class BlockShape : std::uint8_t {
   cue,
   // A single line: all of it is text; it has no number or timing line.
   text_only,
-  // Two or more lines whose second is no timing line: kept as a cue whose first two lines are
-  // copied unchanged, and named in the job's warning.
+  // Two or more lines without a timing line: a bare cue number at their head is kept as the
+  // number line, every other line is text; named in the job's warning.
   irregular,
 };
 
 // One block, as views into the document's text.
 struct CueView {
   std::string_view number;  // empty unless the block has a number line
-  std::string_view timing;  // empty for text_only blocks (an irregular block's second line)
+  std::string_view timing;  // empty unless the block is a cue
   // The text lines, separated by LF, as they stand in the file. A text_only block keeps the
   // block exactly as it was cut (untrimmed: an LF left at its head by a run of three LFs stays).
   std::string_view body;
@@ -45,7 +45,8 @@ class SubtitleDocument {
   SubtitleDocument(SubtitleDocument&&) noexcept = default;
   SubtitleDocument& operator=(SubtitleDocument&&) noexcept = default;
 
-  // The normalized text that every view points into.
+  // The normalized text that every view points into, followed by the timing lines the reader
+  // mended (see SubtitleBuilder::add_cue_with_timing).
   const std::string& text() const noexcept { return text_; }
   // The encoding the file was read in.
   const TextEncoding& encoding() const noexcept { return encoding_; }
@@ -83,11 +84,15 @@ class SubtitleBuilder {
   // Each view must lie inside text().
   void add(std::string_view number, std::string_view timing, std::string_view body,
            BlockShape shape);
+  // Adds a cue whose timing line is not the text's own but a mended form of it; it is kept after
+  // the text, so the views taken from text() stay valid.
+  void add_cue_with_timing(std::string_view number, std::string timing, std::string_view body);
   SubtitleDocument finish() &&;
 
  private:
   SubtitleDocument::Span span(std::string_view part) const;
   SubtitleDocument doc_;
+  std::string mended_;  // timing lines to be appended to the text by finish()
 };
 
 }  // namespace kotrel

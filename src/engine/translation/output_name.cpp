@@ -22,9 +22,18 @@ bool has_srt_extension(std::string_view path) {
 
 }  // namespace
 
+bool is_safe_suffix(std::string_view suffix) {
+  if (suffix.empty()) return false;
+  for (const char c : suffix)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '_'))
+      return false;
+  return true;
+}
+
 std::optional<std::string> output_path_for(std::string_view path_view, std::string_view tag,
                                            const TargetCatalogue& catalogue, NameStyle style) {
-  if (!has_srt_extension(path_view)) return std::nullopt;
+  if (!has_srt_extension(path_view) || !is_safe_suffix(tag)) return std::nullopt;
   const std::string path(path_view);
 
   // The extension starts at the last dot of the final component, unless only dots precede it
@@ -46,7 +55,9 @@ std::optional<std::string> output_path_for(std::string_view path_view, std::stri
   // movie.en.srt movie.vi.srt.
   const bool media = style == NameStyle::media;
   for (const auto& entry : catalogue.entries()) {
-    const std::string tail = media ? "." + entry.code : "_" + entry.suffix;
+    const std::string& earlier = media ? entry.code : entry.suffix;
+    if (!is_safe_suffix(earlier)) continue;
+    const std::string tail = (media ? "." : "_") + earlier;
     if (base.ends_with(tail)) {
       base.resize(base.size() - tail.size());
       break;

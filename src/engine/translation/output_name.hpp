@@ -16,9 +16,13 @@ class TargetCatalogue;
 
 enum class NameStyle : std::uint8_t { underscore, media };
 
-// The suggestion for a path as it stands; nullopt when it is empty or does not end in ".srt" in
-// any letter case. `tag` is the target's suffix for the underscore style, its service code for the
-// media style.
+// Whether `suffix` may go into an output name: not empty and nothing but ASCII letters, digits,
+// "-" and "_", so the name can never gain a folder, leave its folder ("..") or hold a control.
+bool is_safe_suffix(std::string_view suffix);
+
+// The suggestion for a path as it stands; nullopt when it is empty, does not end in ".srt" in
+// any letter case, or the tag is not safe. `tag` is the target's suffix for the underscore style,
+// its service code for the media style.
 std::optional<std::string> output_path_for(std::string_view path, std::string_view tag,
                                            const TargetCatalogue& catalogue,
                                            NameStyle style = NameStyle::underscore);

@@ -28,6 +28,42 @@ TargetCatalogue fallback_target_languages() {
   });
 }
 
+namespace {
+
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_ascii_alnum(char c) {
+  return is_ascii_letter(c) || (c >= '0' && c <= '9');
+}
+
+// A name from the service, valid UTF-8, without the C0 and C1 controls and DEL that could
+// drive a terminal or break a log line.
+std::string without_controls(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t pos = 0; pos < name.size();) {
+    const char32_t c = next_code_point(name, pos);
+    if (c >= 0x20 && (c < 0x7F || c > 0x9F)) append_utf8(out, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool looks_like_service_code(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_ascii_letter(text[i])) ++i;
+  if (i < 2 || i > 3) return false;
+  while (i < text.size()) {
+    if (text[i++] != '-') return false;
+    const std::size_t start = i;
+    while (i < text.size() && is_ascii_alnum(text[i])) ++i;
+    if (i == start || i - start > 8) return false;
+  }
+  return true;
+}
+
 std::string title_case(std::string_view name) {
   if (!is_valid_utf8(name)) throw TranslationError("language name is not valid UTF-8");
   std::string out;
@@ -49,7 +85,8 @@ std::string target_label(std::string_view name, std::string_view code) {
   return label;
 }
 
-TargetCatalogue get_all_target_languages(const TranslationClientProvider& provider) {
+TargetCatalogue get_all_target_languages(const TranslationClientProvider& provider,
+                                         const std::function<void(const std::string&)>& log) {
   try {
     if (!provider.available()) return fallback_target_languages();
     auto client = provider.create_default();
@@ -58,13 +95,24 @@ TargetCatalogue get_all_target_languages(const TranslationClientProvider& provid
     // std::string compares bytes, and UTF-8 byte order is code-point order. Assigning keeps the
     // later of two entries with the same label.
     std::map<std::string, TargetLanguage> by_label;
+    std::size_t dropped = 0;
     for (const auto& [name, code] : languages) {
-      if (!is_valid_utf8(code)) throw TranslationError("language code is not valid UTF-8");
+      // The code becomes part of a file name and of requests: anything else in its place is not
+      // a language the service could translate into.
+      if (!looks_like_service_code(code)) {
+        ++dropped;
+        continue;
+      }
+      if (!is_valid_utf8(name)) throw TranslationError("language name is not valid UTF-8");
       std::string suffix;
       for (char ch : code)
         if (ch != '-') suffix += ch;
-      by_label[target_label(name, code)] = TargetLanguage{code, to_lower(suffix)};
+      by_label[target_label(without_controls(name), code)] = TargetLanguage{code, to_lower(suffix)};
     }
+    if (dropped > 0 && log)
+      log("The service's language list holds " + std::to_string(dropped) +
+          (dropped == 1 ? " entry" : " entries") +
+          " whose code is not a language code; left out of the target languages.");
     std::vector<CatalogueEntry> entries;
     entries.reserve(by_label.size());
     for (auto& [label, lang] : by_label)

@@ -1,6 +1,7 @@
 // The target-language catalogue (label -> service code and file suffix) and its rules.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,17 @@ class TargetCatalogue {
 // The ten built-in languages, used whenever the client cannot supply a list.
 TargetCatalogue fallback_target_languages();
 
+// Two or three letters, then hyphen-separated parts of one to eight letters and digits ("vi",
+// "zh-CN", "mni-Mtei"): the shape of the service's language codes. Nothing of this shape can
+// name a folder or climb out of one, so a suffix made of it is safe in a file name.
+bool looks_like_service_code(std::string_view text);
+
 // Builds the catalogue from the client's language list; never fails (any failure, or an
 // unavailable client, gives the fallback table). An empty list gives an empty catalogue.
-TargetCatalogue get_all_target_languages(const TranslationClientProvider& provider);
+// Entries whose code is not shaped like a service code are left out, and `log` gets one line
+// saying how many; control characters are taken out of the names.
+TargetCatalogue get_all_target_languages(const TranslationClientProvider& provider,
+                                         const std::function<void(const std::string&)>& log = {});
 
 // Label of a catalogue entry: the name in title case, " (", the code, ")".
 std::string target_label(std::string_view name, std::string_view code);

@@ -1,6 +1,7 @@
 // What a job reads and writes at the edges of the file system: devices and pipes on either side,
 // very large and very long names, an output that cannot be written found out before any request,
 // and an input edited while it was being translated.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,10 +28,13 @@ const std::string CUE = "1\n00:00:01,000 --> 00:00:02,000\nHello\n";
 class JobEdges : public ::testing::Test {
  protected:
   // The job's outcome report ("done:..." or "error:...").
-  std::string run(const std::string& in, const std::string& out, JobStreams streams = {}) {
+  std::string run(const std::string& in, const std::string& out, JobStreams streams = {},
+                  std::stop_token stop = {}) {
     RecordingReporter reporter;
     run_task(in, out, "vi", {}, reporter, provider,
-             JobContext{.batch_pause = std::chrono::milliseconds(0), .streams = streams});
+             JobContext{.batch_pause = std::chrono::milliseconds(0),
+                        .stop = std::move(stop),
+                        .streams = std::move(streams)});
     const auto events = reporter.events();
     return events.size() >= 2 ? events[events.size() - 2] : "<none>";
   }
@@ -88,6 +92,112 @@ TEST_F(JobEdges, TheLongestFileNameCanBeWritten) {
   dir.write(name, "previous");
   EXPECT_EQ(run(in, dir.file(name)), "done:" + dir.file(name));
   EXPECT_EQ(dir.read(name), "1\n00:00:01,000 --> 00:00:02,000\nvi:Hello\n");
+}
+
+// A name longer than the folder takes (a long input with the suffix added) fails before any
+// request, with the message the write would give.
+TEST_F(JobEdges, ANameTooLongForTheFolderFailsBeforeAnyRequest) {
+  const std::string in = dir.write("in.srt", CUE);
+  const std::string out = dir.file(std::string(252, 'n') + ".srt");  // 256 bytes
+  EXPECT_EQ(run(in, out), "error:Could not write '" + out + "': File name too long");
+  EXPECT_EQ(requests(), 0u);
+}
+
+// Waits on a FIFO or a pipe end when a stop is requested: the job is cancelled and writes
+// nothing, also for a reader that comes afterwards. One case per kind of wait.
+class JobStopsWhileWaiting : public JobEdges {
+ protected:
+  // Runs the job and requests a stop once it has had time to start waiting.
+  std::string run_and_stop(const std::string& in, const std::string& out, JobStreams streams) {
+    std::stop_source stop;
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      stop.request_stop();
+    });
+    const std::string outcome = run(in, out, std::move(streams), stop.get_token());
+    stopper.join();
+    return outcome;
+  }
+};
+
+TEST_F(JobStopsWhileWaiting, AFifoOutputWithoutReader) {
+  const std::string in = dir.write("in.srt", CUE);
+  const std::string fifo = dir.file("pipe.srt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(run_and_stop(in, fifo, {}), "cancelled");
+  // A reader that comes now finds no writer and nothing written.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0);
+  ::close(reader);
+}
+
+// Standard input (and, with -o -, standard output) replaced by a pipe for the test's length.
+class ScopedStandardStream {
+ public:
+  explicit ScopedStandardStream(int fd) : fd_(fd), saved_(::dup(fd)) {
+    EXPECT_EQ(::pipe(ends_), 0);
+    ::dup2(fd == STDIN_FILENO ? ends_[0] : ends_[1], fd);
+  }
+  ~ScopedStandardStream() {
+    ::dup2(saved_, fd_);
+    ::close(saved_);
+    close_other_end();
+    ::close(fd_ == STDIN_FILENO ? ends_[0] : ends_[1]);
+  }
+  int other_end() const { return fd_ == STDIN_FILENO ? ends_[1] : ends_[0]; }
+  void close_other_end() {
+    if (other_closed_) return;
+    other_closed_ = true;
+    ::close(other_end());
+  }
+
+ private:
+  int fd_;
+  int saved_;
+  int ends_[2] = {-1, -1};
+  bool other_closed_ = false;
+};
+
+TEST_F(JobStopsWhileWaiting, StandardInputThatNeverComes) {
+  const ScopedStandardStream idle(STDIN_FILENO);  // a writer that writes nothing
+  EXPECT_EQ(run_and_stop("-", dir.file("out.srt"), {.input_from_stdin = true}), "cancelled");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.srt")));
+  EXPECT_EQ(requests(), 0u);
+}
+
+TEST_F(JobStopsWhileWaiting, StandardOutputNobodyReads) {
+  // Far more than a pipe holds, so the write has to wait for a reader that never reads.
+  std::string big;
+  for (int i = 1; i <= 5000; ++i)
+    big += std::to_string(i) + "\n00:00:01,000 --> 00:00:02,000\nA line of text " +
+           std::to_string(i) + "\n\n";
+  const std::string in = dir.write("in.srt", big);
+  const ScopedStandardStream full(STDOUT_FILENO);
+  EXPECT_EQ(run_and_stop(in, "-", {.output_to_stdout = true}), "cancelled");
+}
+
+// Standard input from a pipe larger than any first guess of its size is read whole.
+TEST_F(JobEdges, StandardInputFromAPipeIsReadWhole) {
+  std::string big;
+  for (int i = 1; i <= 3000; ++i)
+    big +=
+        std::to_string(i) + "\n00:00:01,000 --> 00:00:02,000\nLine " + std::to_string(i) + "\n\n";
+  ScopedStandardStream pipe(STDIN_FILENO);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < big.size();) {
+      const ssize_t n = ::write(pipe.other_end(), big.data() + at, big.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    pipe.close_other_end();
+  });
+  EXPECT_EQ(run("-", dir.file("out.srt"), {.input_from_stdin = true}),
+            "done:" + dir.file("out.srt"));
+  writer.join();
+  EXPECT_THAT(dir.read("out.srt"),
+              HasSubstr("3000\n00:00:01,000 --> 00:00:02,000\nvi:Line 3000\n"));
 }
 
 // A folder in the way is found out before the translation, with the message the write would give.

@@ -312,18 +312,20 @@ TEST_F(SrtJobTest, InputInAnotherEncodingIsNamedBeforeTheStartLineAndWrittenAsUt
 TEST_F(SrtJobTest, IrregularBlocksAreNamedInOneWarningBeforeTheClosingLines) {
   std::string input = "1\n" + T1 + "\nA\n\n";
   for (int i = 0; i < 12; ++i) input += "odd " + std::to_string(i) + "\nsecond\nthird\n\n";
-  EXPECT_THAT(run(input), HasSubstr("\n\nodd 0\nsecond\nvi:third\n\n"));
+  // Every line of such a block is text; only a bare cue number at its head stays as it is.
+  EXPECT_THAT(run(input), HasSubstr("\n\nvi:odd 0 second third\n\n"));
   auto logs = reporter.logs();
   ASSERT_GE(logs.size(), 4u);
   EXPECT_EQ(logs[logs.size() - 3],
-            "Warning: blocks 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more have no timing line as "
-            "their second line; their first two lines were copied unchanged.");
+            "Warning: blocks 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more have no timing line; they "
+            "were translated as text (a cue number at their head was kept).");
   EXPECT_EQ(logs[logs.size() - 2], HYPHENS);
 
-  run("1\n" + T1 + "\nA\n\nx\ny\n\n3\n" + T2 + "\nB\n\nz\nw");
+  EXPECT_EQ(run("1\n" + T1 + "\nA\n\nCredits\nStudio\n\n3\n" + T2 + "\nB\n\n47\nw\nv"),
+            "1\n" + T1 + "\nvi:A\n\nvi:Credits Studio\n\n3\n" + T2 + "\nvi:B\n\n47\nvi:w v\n");
   EXPECT_THAT(reporter.logs(),
-              ::testing::Contains("Warning: blocks 2 and 4 have no timing line as their second "
-                                  "line; their first two lines were copied unchanged."));
+              ::testing::Contains("Warning: blocks 2 and 4 have no timing line; they were "
+                                  "translated as text (a cue number at their head was kept)."));
 }
 
 TEST_F(SrtJobTest, EdgeTagsStayOutOfTheTranslationAndTagsOutOfTheRules) {

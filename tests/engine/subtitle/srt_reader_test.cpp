@@ -64,10 +64,13 @@ TEST(SrtReader, TimingLinesAreRecognisedTolerantly) {
         "  00:00:01,000  -->  00:00:02,000  ", "0:0:1,5-->0:0:2,25", "00:00:01 --> 00:00:02",
         "00:00:01,000 --> 00:00:02,000 X1:100 X2:600 Y1:50 Y2:80",
         "\xEF\xBB\xBF"
-        "00:00:01,000 --> 00:00:02,000"})
+        "00:00:01,000 --> 00:00:02,000",
+        "00:07:39,386 - > 00:07:41,845", "00: 00: 49,412 -> 00: 00: 52,404",
+        "00:00:01,000->00:00:02,000", "00:00:01,000 -- > 00:00:02,000", "9:00 --> 17:00"})
     EXPECT_TRUE(is_timing_line(line)) << line;
   for (const char* line :
-       {"1", "", "Hello --> there", "00:00:01,000 -> 00:00:02,000", "00:00:01,000 -->",
+       {"1", "", "Hello --> there", "00:00:01,000 > 00:00:02,000", "00:00:01,000 -->",
+        "00:00:01,000 --- > 00:00:02,000", "00 :00:01,000 --> 00:00:02,000",
         "00:00:01,000 --> 00:00:02,000x", "12 --> 13", "00:00:01,0000 --> 00:00:02,000",
         "He said 00:00:01,000 --> 00:00:02,000"})
     EXPECT_FALSE(is_timing_line(line)) << line;
@@ -120,10 +123,41 @@ INSTANTIATE_TEST_SUITE_P(
         RepairCase{"NumberInTextStays",
                    "1\n" + T1 + "\nCount:\n3\n\n2\n" + T2 + "\nB",
                    {{"1", T1, "Count:\n3", BlockShape::cue}, {"2", T2, "B", BlockShape::cue}}},
-        RepairCase{"IrregularBlockKept",
-                   "1\n" + T1 + "\nA\n\nfirst\nsecond\nthird",
+        // A time range in a cue's text is text: only a complete timing line cuts a block.
+        RepairCase{"TimeRangeInTextStays",
+                   "1\n" + T1 + "\nOpen daily\n9:00 --> 17:00\n\n2\n" + T2 + "\nB",
+                   {{"1", T1, "Open daily\n9:00 --> 17:00", BlockShape::cue},
+                    {"2", T2, "B", BlockShape::cue}}},
+        // Without hours but with milliseconds, a timing line still begins a cue of its own.
+        RepairCase{"NumberlessCuesWithoutHours",
+                   "00:01,000 --> 00:02,000\nA\n\n00:03,000 --> 00:04,000\nB",
+                   {{"", "00:01,000 --> 00:02,000", "A", BlockShape::cue},
+                    {"", "00:03,000 --> 00:04,000", "B", BlockShape::cue}}},
+        RepairCase{"TimeRangeAfterABlankLineIsText",
+                   "1\n" + T1 + "\nOpen daily\n\n9:00 -> 17:00\nMon-Fri",
+                   {{"1", T1, "Open daily", BlockShape::cue},
+                    {"", "", "9:00 -> 17:00\nMon-Fri", BlockShape::irregular}}},
+        RepairCase{"SpacedArrowsSplitMergedCues",
+                   "1\n00:07:39,386 - > 00:07:41,845\nA\n2\n00:07:42,000 - > 00:07:43,000\nB\n"
+                   "00:07:44,000 -> 00:07:45,000\nC",
+                   {{"1", "00:07:39,386 --> 00:07:41,845", "A", BlockShape::cue},
+                    {"2", "00:07:42,000 --> 00:07:43,000", "B", BlockShape::cue},
+                    {"", "00:07:44,000 --> 00:07:45,000", "C", BlockShape::cue}}},
+        // Mended into the form players read; short forms get their hours and milliseconds.
+        RepairCase{"WebTranslatorTimingsMended",
+                   "\xEF\xBB\xBF"
+                   "1\n00: 00: 49,412 -> 00: 00: 52,404 X1:1\nA\n\n2\n"
+                   "01:02.5- >1:03\nB",
+                   {{"\xEF\xBB\xBF"
+                     "1",
+                     "00:00:49,412 --> 00:00:52,404 X1:1", "A", BlockShape::cue},
+                    {"2", "00:01:02,005 --> 00:01:03,000", "B", BlockShape::cue}}},
+        // A block without a timing line is text, but for a bare cue number at its head.
+        RepairCase{"BlockWithoutTimingIsText",
+                   "1\n" + T1 + "\nA\n\nfirst\nsecond\nthird\n\n 47 \nx\ny",
                    {{"1", T1, "A", BlockShape::cue},
-                    {"first", "second", "third", BlockShape::irregular}}}),
+                    {"", "", "first\nsecond\nthird", BlockShape::irregular},
+                    {"47 ", "", "x\ny", BlockShape::irregular}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string utf16le_without_mark(const std::string& ascii) {
@@ -139,6 +173,7 @@ TEST(SrtReader, FilesWithoutTimingLinesAreRefusedAndSaySoNamingThemOnce) {
   } cases[] = {
       {"Hello\nworld\n\nAgain", "is not a SubRip file: no timing lines"},
       {"1\nnot a time\ntext", "is not a SubRip file: no timing lines"},
+      {"Open\n\n9:00 --> 17:00", "is not a SubRip file: no timing lines"},
       {"{100}{250}Hello|World\n{300}{400}Bye\n", "it holds MicroDVD subtitles"},
       {"[Script Info]\nTitle: x\n", "SubStation Alpha"},
       {"WEBVTT\n\n00:01.000 --> 00:02.000\nHi\n", "is a WebVTT file, not a SubRip file"},
@@ -161,6 +196,23 @@ TEST(SrtReader, FilesWithoutTimingLinesAreRefusedAndSaySoNamingThemOnce) {
   EXPECT_EQ(parse_srt(" \r\n\t\n", "ep1.srt").size(), 1u);
 }
 
+TEST(SrtReader, WellFormedFilesStayByteForByteAndSpacedArrowFilesAreSubRip) {
+  // Written back untranslated, a well-formed file is its normalized self.
+  const std::string good =
+      "1\n" + T1 + "\nOpen daily\n9:00 --> 17:00\n\n2\n" + "00:00:03.000-->00:00:04.000\nB";
+  const SubtitleDocument doc = parse_srt(good, "in.srt");
+  SrtWriter writer;
+  for (std::size_t i = 0; i < doc.size(); ++i) writer.add(doc.cue(i), doc.cue(i).body);
+  std::string out;
+  for (const auto& piece : writer.finish()) out += piece;
+  EXPECT_EQ(out, good + "\n");
+  // A file whose every timing line is bent is still SubRip, each timing line mended.
+  const SubtitleDocument spaced = parse_srt(
+      "1\n00:07:39,386 - > 00:07:41,845\nA\n\n2\n00:07:42,000 - > 00:07:43,000\nB", "old.srt");
+  ASSERT_EQ(spaced.size(), 2u);
+  EXPECT_EQ(spaced.cue(1).timing, "00:07:42,000 --> 00:07:43,000");
+}
+
 TEST(SrtWriter, WritesHeaderLinesOnlyForBlocksWithTiming) {
   const SubtitleDocument doc =
       parse_srt("1\n" + T1 + "\nA\n\nloose\n\n2\n" + T2 + "\n\n" + T1 + "\nB\n\nx\ny\nz", "in.srt");
@@ -173,7 +225,7 @@ TEST(SrtWriter, WritesHeaderLinesOnlyForBlocksWithTiming) {
   writer.add(doc.cue(4), "Z");
   std::string out;
   for (const auto& piece : writer.finish()) out += piece;
-  EXPECT_EQ(out, "1\n" + T1 + "\na\n\nb\n\n2\n" + T2 + "\n\n\n" + T1 + "\nc\n\nx\ny\nZ\n");
+  EXPECT_EQ(out, "1\n" + T1 + "\na\n\nb\n\n2\n" + T2 + "\n\n\n" + T1 + "\nc\n\nZ\n");
 }
 
 }  // namespace

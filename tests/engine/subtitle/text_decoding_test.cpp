@@ -40,6 +40,14 @@ const std::vector<std::string> CHINESE = {"你好，我是中国人。", "今天
 const std::vector<std::string> CHINESE_TRADITIONAL = {"你好，我是中國人。",
                                                       "今天天氣很好，我們去散步吧。",
                                                       "你最近身體怎麼樣？", "非常感謝你的幫助。"};
+const std::vector<std::string> GERMAN = {"Wir müssen jetzt gehen, die Straße ist lang.",
+                                         "Ärger über die Größe, schön und süß."};
+const std::vector<std::string> FRENCH_DOS = {"Il était une fois, à la fenêtre, un garçon.",
+                                             "Nous étions déjà là, près de l'hôtel."};
+const std::vector<std::string> SPANISH = {"¿Qué tal? ¡Muy bien!", "El niño comió piñas en Málaga.",
+                                          "Señor, ¿dónde está el baño?"};
+const std::vector<std::string> JAPANESE = {"こんにちは、元気ですか。", "今日はいい天気ですね。"};
+const std::vector<std::string> KOREAN = {"안녕하세요, 잘 지내세요?", "오늘 날씨가 좋네요."};
 const std::vector<std::string> VIETNAMESE = {"Xin chào, tôi là người Việt Nam.",
                                              "Hôm nay trời đẹp quá, chúng ta đi dạo nhé.",
                                              "Anh có khỏe không?", "Cảm ơn bạn rất nhiều."};
@@ -79,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         LegacyCase{"CzechIso8859_2", srt_of(CZECH), "ISO-8859-2", "ISO-8859-2"},
         // ISO-8859-1 is read as its superset windows-1252, as browsers do.
         LegacyCase{"FrenchWindows1252", srt_of(FRENCH), "windows-1252", "windows-1252"},
+        // Inverted marks and accents stand where the language puts them: trusted.
+        LegacyCase{"SpanishWindows1252", srt_of(SPANISH), "windows-1252", "windows-1252"},
         LegacyCase{"EnglishWithThreeCurlyQuotes", srt_of(ENGLISH_FEW), "windows-1252",
                    "windows-1252"},
         LegacyCase{"HebrewIso8859_8", srt_of(HEBREW), "ISO-8859-8", "ISO-8859-8-I"},
@@ -86,7 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
         LegacyCase{"HebrewWindows1255", srt_of(HEBREW_QUOTES), "windows-1255", "windows-1255"},
         LegacyCase{"ArabicWindows1256", srt_of(ARABIC), "windows-1256", "windows-1256"},
         LegacyCase{"ChineseGbk", srt_of(CHINESE), "GBK", "GB18030"},
-        LegacyCase{"ChineseBig5", srt_of(CHINESE_TRADITIONAL), "Big5", "Big5"}),
+        LegacyCase{"ChineseBig5", srt_of(CHINESE_TRADITIONAL), "Big5", "Big5"},
+        // Read as windows-1252 these misplace letters ("mŸssen", "c‚l‚bre"): the page the
+        // detector cannot name is found among its look-alikes.
+        LegacyCase{"GermanMacRoman", srt_of(GERMAN), "macintosh", "macintosh"},
+        LegacyCase{"FrenchDos850", srt_of(FRENCH_DOS), "IBM850", "IBM850"},
+        // 7-bit text with escape sequences is valid UTF-8 and must not pass as such.
+        LegacyCase{"JapaneseIso2022", srt_of(JAPANESE), "ISO-2022-JP", "ISO-2022-JP"},
+        LegacyCase{"KoreanIso2022", srt_of(KOREAN), "ISO-2022-KR", "ISO-2022-KR"},
+        LegacyCase{"ChineseIso2022", srt_of(CHINESE), "ISO-2022-CN", "ISO-2022-CN"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextDecoding, ByteOrderMarksDecideUtf16AndUtf32AndAreDropped) {
@@ -112,6 +130,10 @@ TEST(TextDecoding, ValidUtf8IsReturnedAsItIsWithItsByteOrderMark) {
   const DecodedText decoded = decode_text(bytes, "auto", "in.srt");
   EXPECT_EQ(decoded.text, bytes);
   EXPECT_TRUE(decoded.encoding.is_utf8());
+  // An escape that designates no ISO-2022 character set (a terminal colour) is no reason to
+  // doubt 7-bit text.
+  const std::string coloured = srt_of({"\x1B[31mred\x1B[0m"});
+  EXPECT_TRUE(decode_text(coloured, "auto", "in.srt").encoding.is_utf8());
 }
 
 struct RefusalCase {
@@ -124,8 +146,8 @@ class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusals, SayWhatTheFileIsAndWhatToDoNamingItOnce) {
   try {
-    decode_text(GetParam().bytes, "auto", "movie.srt");
-    FAIL() << "decoded";
+    const DecodedText decoded = decode_text(GetParam().bytes, "auto", "movie.srt");
+    FAIL() << "decoded as " << decoded.encoding.name << ": " << decoded.text;
   } catch (const DecodingError& e) {
     const std::string message = e.what();
     EXPECT_EQ(message.rfind("'movie.srt' ", 0), 0u) << message;
@@ -140,6 +162,15 @@ std::string damaged_utf8() {
   return bytes;
 }
 
+// ISO-8859-16 Romanian with its „quotes” (made with Python's iso8859_16 codec; ICU as Debian
+// ships it has no such converter).
+const std::string ROMANIAN_ISO_8859_16 =
+    "1\n00:00:01,000 --> 00:00:02,000\n\xA5"
+    "Bun\xE3 ziua\xB5, a spus el, \xEEn \xFE"
+    "ar\xE3.\n\n"
+    "2\n00:00:03,000 --> 00:00:04,000\n\xA5\xAAtiu c\xE3 \xFE"
+    "ine la ea\xB5.\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
     ::testing::Values(
@@ -148,6 +179,18 @@ INSTANTIATE_TEST_SUITE_P(
                     damaged_utf8(),
                     {"is not valid UTF-8 text (invalid byte at offset 40)", "damaged",
                      "save it again as UTF-8"}},
+        // One stray byte beside one good accent: still damaged UTF-8, not windows-1252.
+        RefusalCase{"OneStrayByteBesideOneAccent",
+                    "1\n00:00:01,000 --> 00:00:02,000\ncaf\xC3\xA9 here\xFF\n",
+                    {"invalid byte at offset 42", "damaged"}},
+        // Too short for the detector: the hint names the page that gives Cyrillic letters.
+        RefusalCase{"ShortCyrillic",
+                    encode_as(srt_of({"Да."}), "windows-1251"),
+                    {"(perhaps windows-1251", "--encoding NAME"}},
+        RefusalCase{
+            "Iso2022Damaged",
+            "1\n00:00:01,000 --> 00:00:02,000\n\x1B$B\x7F\x7F\x1B(B\n",
+            {"holds the escape sequences of ISO-2022-JP text but is damaged", "--encoding NAME"}},
         RefusalCase{"Utf16WithoutMark",
                     encode_as(srt_of(CHINESE), "UTF-16LE"),
                     {"is UTF-16LE text without a byte-order mark", "--encoding UTF-16LE"}},
@@ -171,6 +214,17 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xD8\xFF\xE0", 20),
                     {"could not be recognised with confidence"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextDecoding, RomanianIso8859_16IsNotTakenForIso8859_2) {
+  // Read as ISO-8859-2 its quotes become letters ("ĽBună"); ISO-8859-16 is tried next.
+  const std::string romanian =
+      "1\n00:00:01,000 --> 00:00:02,000\n„Bună ziua”, a spus el, în țară.\n\n"
+      "2\n00:00:03,000 --> 00:00:04,000\n„Știu că ține la ea”.\n";
+  const DecodedText decoded = decode_text(ROMANIAN_ISO_8859_16, "auto", "in.srt");
+  EXPECT_EQ(decoded.encoding.name, "ISO-8859-16");
+  EXPECT_EQ(decoded.text, romanian);
+  EXPECT_EQ(decode_text(ROMANIAN_ISO_8859_16, "latin10", "in.srt").text, romanian);
+}
 
 TEST(TextDecoding, ANamedEncodingIsUsedAsIt) {
   const std::string text = srt_of(RUSSIAN);
@@ -201,7 +255,7 @@ TEST(TextDecoding, ANamedEncodingIsUsedAsIt) {
 
 TEST(TextDecoding, KnownEncodingNames) {
   for (const char* name : {"auto", "AUTO", "utf-8", "UTF8", "cp1251", "windows-1258", "GB18030",
-                           "big5", "UTF-16LE", "latin1"})
+                           "big5", "UTF-16LE", "latin1", "ISO-8859-16"})
     EXPECT_TRUE(is_known_encoding(name)) << name;
   for (const char* name : {"", "klingon", "utf-9", "windows-9999"})
     EXPECT_FALSE(is_known_encoding(name)) << name;

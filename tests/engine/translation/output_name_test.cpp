@@ -44,6 +44,11 @@ TEST(OutputName, Suggestions) {
       {"C:/subs/movie.srt.bak", "vi", std::nullopt},
       {"C:/subs/movie.ſrt", "vi", std::nullopt},  // U+017F upper-cases to S but is no "s"
       {"", "vi", std::nullopt},
+      // A suffix that could reach another folder is never put into a name.
+      {"C:/subs/movie.srt", "vi/../../escaped", std::nullopt},
+      {"C:/subs/movie.srt", "..", std::nullopt},
+      {"C:/subs/movie.srt", "vi\\x", std::nullopt},
+      {"C:/subs/movie.srt", "", std::nullopt},
   };
   for (const auto& c : cases)
     EXPECT_EQ(output_path_for(c.input, c.suffix, catalogue), c.output) << c.input;

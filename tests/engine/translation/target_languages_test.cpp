@@ -61,20 +61,61 @@ TEST(TargetLanguages, BuiltCatalogueIsTitleCasedSuffixedAndCodePointOrdered) {
                                              {"english", "en-GB"},
                                              {"hmong daw", "mww"},
                                              {"Manipuri (meitei mayek)", "mni-Mtei"},
-                                             {"a", "x1"},
-                                             {"a b", "x2"},
-                                             {"ab", "x3"},
-                                             {"a(", "x4"}};
+                                             {"a", "xa"},
+                                             {"a b", "xb"},
+                                             {"ab", "xc"},
+                                             {"a(", "xd"}};
   TargetCatalogue c = get_all_target_languages(provider);
   EXPECT_THAT(labels(c),
               ::testing::ElementsAre(
-                  "A (x1)", "A B (x2)", "A( (x4)", "Ab (x3)", "Chinese (Simplified) (zh-CN)",
+                  "A (xa)", "A B (xb)", "A( (xd)", "Ab (xc)", "Chinese (Simplified) (zh-CN)",
                   "Chinese (Traditional) (zh-TW)", "English (en)", "English (en-GB)",
                   "Hmong Daw (mww)", "Manipuri (Meitei Mayek) (mni-Mtei)", "Vietnamese (vi)"));
   EXPECT_EQ(lookup_target(c, "Chinese (Simplified) (zh-CN)"), (TargetLanguage{"zh-CN", "zhcn"}));
   EXPECT_EQ(lookup_target(c, "Chinese (Traditional) (zh-TW)"), (TargetLanguage{"zh-TW", "zhtw"}));
   EXPECT_EQ(lookup_target(c, "Manipuri (Meitei Mayek) (mni-Mtei)"),
             (TargetLanguage{"mni-Mtei", "mnimtei"}));
+}
+
+TEST(TargetLanguages, CodesNotShapedLikeServiceCodesAreLeftOutWithOneLogLine) {
+  const std::pair<const char*, bool> codes[] = {
+      {"vi", true},          {"zh-CN", true},
+      {"mni-Mtei", true},    {"ceb", true},
+      {"zh-Hant-TW", true},  {"vi/../../escaped", false},
+      {"..", false},         {"", false},
+      {"v", false},          {"viet", false},
+      {"vi-", false},        {"vi_VN", false},
+      {"zh-CN/x", false},    {"zh\\x", false},
+      {"vi\n", false},       {"zh-abcdefghi", false},
+      {"ti\xC3\xA9", false},
+  };
+  FakeProvider provider;
+  provider.script().languages = LanguageList{};
+  std::vector<std::string> accepted;
+  for (const auto& [code, ok] : codes) {
+    provider.script().languages->push_back({std::string("Lang ") + code, code});
+    EXPECT_EQ(looks_like_service_code(code), ok) << code;
+    if (ok) accepted.push_back(code);
+  }
+  std::vector<std::string> lines;
+  const TargetCatalogue c =
+      get_all_target_languages(provider, [&](const std::string& l) { lines.push_back(l); });
+  std::vector<std::string> codes_kept;
+  for (const auto& e : c.entries()) codes_kept.push_back(e.code);
+  EXPECT_THAT(codes_kept, ::testing::UnorderedElementsAreArray(accepted));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], ::testing::HasSubstr(std::to_string(std::size(codes) - accepted.size())));
+}
+
+TEST(TargetLanguages, NamesLoseControlCharacters) {
+  FakeProvider provider;
+  provider.script().languages =
+      LanguageList{{"viet\x1B]0;x\x07namese\n", "vi"}, {"ja\xC2\x9Bpanese\x7F\t", "ja"}};
+  std::vector<std::string> lines;
+  const TargetCatalogue c =
+      get_all_target_languages(provider, [&](const std::string& l) { lines.push_back(l); });
+  EXPECT_THAT(labels(c), ::testing::ElementsAre("Japanese (ja)", "Viet]0;Xnamese (vi)"));
+  EXPECT_TRUE(lines.empty());
 }
 
 TEST(TargetLanguages, LaterDuplicateLabelWins) {
