@@ -1,7 +1,9 @@
 // The window under load, on Qt's offscreen platform: a 20,000-cue job with an instant client
 // (time until the finish report is handled, the longest stall of a 10 ms timer meanwhile, and
 // when the worker itself was done), the time from closing the window to the end of a job whose
-// request hangs, and the time from start to a shown window with the fallback catalogue.
+// request hangs, the time from start to a shown window with the fallback catalogue, and, through
+// the real client against the fake service on 127.0.0.1, the time from Stop to a ready window and
+// a queue of ten 500-cue files.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,10 +17,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "engine/translation/target_languages.hpp"
+#ifdef KOTREL_WITH_TRANSLATOR
+#include "engine/translation/google/google_client.hpp"
+#include "support/fake_server.hpp"
+#endif
 #include "support/fake_client.hpp"
 #include "support/hanging_client.hpp"
 #include "support/temp_dir.hpp"
@@ -34,10 +42,19 @@ class SilentDialogs : public Dialogs {
  public:
   void show_error(QWidget*, const QString&, const QString&) override {}
   void show_info(QWidget*, const QString&, const QString&) override {}
-  QString open_file(QWidget*, const QString&, const QString&) override { return {}; }
+  DoneChoice show_done(QWidget*, const QString&, const QString&, const QString&,
+                       const QString&) override {
+    return DoneChoice::Close;
+  }
+  // Replacing the outputs of the run before is agreed.
+  bool ask(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    return true;
+  }
+  QStringList open_files(QWidget*, const QString&, const QString&) override { return {}; }
   QString save_file(QWidget*, const QString&, const QString&, const QString&) override {
     return {};
   }
+  void open_location(const QString&) override {}
 };
 
 // Quits the loop when the start button is enabled again, that is when the finish report has
@@ -208,6 +225,98 @@ BENCHMARK(BM_CloseWhileARequestHangs)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+#ifdef KOTREL_WITH_TRANSLATOR
+// The real Google client against the fake service, which answers each request after `latency`.
+std::shared_ptr<const TranslationClientProvider> fake_service_provider(
+    const test::FakeServer& server) {
+  GoogleClientOptions options;
+  options.base_url = server.base_url();
+  return std::make_shared<GoogleClientProvider>(options);
+}
+
+void run_until(const std::function<bool()>& done) {
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Stop pressed at 20 different moments of a 500-cue job at the product's pause, against a service
+// answering after 50 ms: the time until START can be pressed again. Reported: the median and the
+// worst of the 20.
+void BM_StopToReadyWindow(benchmark::State& state) {
+  test::TempDir dir;
+  test::FakeServer server;
+  server.set_latency(std::chrono::milliseconds(50));
+  const std::string in = dir.write("movie.srt", srt_of(500));
+  auto provider = fake_service_provider(server);
+  auto catalogue = std::make_shared<const TargetCatalogue>(fallback_target_languages());
+  std::vector<double> ready_ms;
+  int moment = 0;
+  for (auto _ : state) {
+    QPointer<SRTTranslatorApp> window =
+        new SRTTranslatorApp(provider, catalogue, std::make_shared<SilentDialogs>(),
+                             dir.file("config.json"), DEFAULT_BATCH_PAUSE);
+    window->show();
+    QCoreApplication::processEvents();
+    window->input_var.set(QString::fromStdString(in));
+    QPushButton* start = start_button(*window);
+    QPushButton* stop = window->findChild<QPushButton*>(QStringLiteral("btn_stop"));
+    start->click();
+    // 0 to 1.9 s after START, 100 ms apart: while reading, in requests and in pauses.
+    QElapsedTimer since_start;
+    since_start.start();
+    const qint64 wait_ms = 100LL * (moment++ % 20);
+    run_until([&] { return since_start.elapsed() >= wait_ms; });
+
+    QElapsedTimer clock;
+    clock.start();
+    stop->click();
+    run_until([&] { return start->isEnabled(); });
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    state.SetIterationTime(seconds);
+    ready_ms.push_back(seconds * 1e3);
+    const QPointer<QThread> thread = job_thread(*window);
+    run_until([&] { return thread.isNull(); });
+    delete window.data();
+    QCoreApplication::processEvents();
+  }
+  std::sort(ready_ms.begin(), ready_ms.end());
+  state.counters["median_ms"] = ready_ms[ready_ms.size() / 2];
+  state.counters["worst_ms"] = ready_ms.back();
+}
+BENCHMARK(BM_StopToReadyWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Ten 500-cue files through the window's queue at the product's pause, against the fake service
+// answering at once: the wall time from START to the summary.
+void BM_QueueOfTenFiles(benchmark::State& state) {
+  test::TempDir dir;
+  test::FakeServer server;
+  QStringList files;
+  for (int i = 1; i <= 10; ++i)
+    files << QString::fromStdString(dir.write("ep" + std::to_string(i) + ".srt", srt_of(500)));
+  auto provider = fake_service_provider(server);
+  auto catalogue = std::make_shared<const TargetCatalogue>(fallback_target_languages());
+  for (auto _ : state) {
+    QPointer<SRTTranslatorApp> window =
+        new SRTTranslatorApp(provider, catalogue, std::make_shared<SilentDialogs>(),
+                             dir.file("config.json"), DEFAULT_BATCH_PAUSE);
+    window->show();
+    QCoreApplication::processEvents();
+    window->open_inputs(files);
+    QPushButton* start = start_button(*window);
+    QElapsedTimer clock;
+    clock.start();
+    start->click();
+    run_until([&] { return start->isEnabled(); });
+    state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    delete window.data();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_QueueOfTenFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
 
 }  // namespace
 

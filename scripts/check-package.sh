@@ -19,10 +19,10 @@ fail() {
   echo "check-package: $*" >&2
   exit 1
 }
-# The library packages are computed; the fonts are only recommended.
+# The library packages are computed; the fonts and Qt's own translations are only recommended.
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks the Qt libraries"
-[[ "$(dpkg-deb -f "$deb" Recommends)" == "fonts-noto-color-emoji, fonts-noto-cjk" ]] ||
-  fail "Recommends is not the two font packages"
+[[ "$(dpkg-deb -f "$deb" Recommends)" == "fonts-noto-color-emoji, fonts-noto-cjk, qt6-translations-l10n" ]] ||
+  fail "Recommends is not the two font packages and Qt's translations"
 
 # The fonts are large and not needed for these checks, hence no recommended packages here.
 export DEBIAN_FRONTEND=noninteractive

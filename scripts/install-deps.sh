@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need; quick when all are present.
 # Usage: scripts/install-deps.sh [--runtime] [--windows]
-#   --runtime adds the fonts the window needs; --windows the mingw-w64 cross compiler and Wine
-#   for the windows-wine preset.
+#   --runtime adds the fonts the window needs; --windows the mingw-w64 cross compiler, Wine and
+#   the tools of the Windows builds (windows-wine, windows-full).
 set -euo pipefail
 
 packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev
@@ -14,11 +14,13 @@ packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config 
           dpkg-dev file desktop-file-utils appstream)
 for arg in "$@"; do
   case "$arg" in
-    # Without these the emoji in the labels and the Chinese interface render as boxes.
-    --runtime) packages+=(fonts-noto-color-emoji fonts-noto-cjk) ;;
+    # Without these the emoji in the labels and the Chinese interface render as boxes; Qt's own
+    # texts (file dialogs, standard buttons) in Chinese come from qt6-translations-l10n.
+    --runtime) packages+=(fonts-noto-color-emoji fonts-noto-cjk qt6-translations-l10n) ;;
     # The POSIX thread model of mingw-w64 gives std::thread; GoogleTest builds from libgtest-dev's
-    # sources (/usr/src/googletest).
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
+    # sources (/usr/src/googletest). scripts/build-windows-deps.sh needs tcl (SQLite's
+    # amalgamation), icu-devtools (ICU's cross build) and nsis (the installer).
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done

@@ -2,8 +2,9 @@
 # Requests and time to the outcome of a real kotrel-srt-translate job, at real timings (retry
 # waits, the 30 s request timeout and the 300 ms batch pause as shipped), while the service is down
 # in each way: refused connections, HTTP 500, HTTP 429 (without and with a Retry-After of an hour),
-# dropped connections, and a service that takes the request and never answers. Everything runs on
-# 127.0.0.1 against bench/fake_service.cpp.
+# dropped connections, a service that takes the request and never answers, and Google's
+# unusual-traffic block of the gtx client alone (the job goes on with dict-chrome-ex) and of every
+# keyless client. Everything runs on 127.0.0.1 against bench/fake_service.cpp.
 #   scripts/outage-figures.sh [CUES ...]      default: 200 2000
 # Needs the release build (cmake --preset release && cmake --build --preset release).
 set -euo pipefail
@@ -37,11 +38,11 @@ closed_port_url() {
   echo "$url"
 }
 
-printf '%-9s %6s %11s %8s %7s  %s\n' outage cues requests seconds status "outcome (the job's last error)"
+printf '%-11s %6s %46s %8s %7s  %s\n' outage cues "requests (per client)" seconds status "outcome (the job's last error)"
 for cues in "${sizes[@]}"; do
   input="$work/film_$cues.srt"
   make_srt "$cues" "$input"
-  for kind in refused 500 429 429-hour dropped stall; do
+  for kind in refused 500 429 429-hour dropped stall gtx-blocked all-blocked; do
     rm -f "$work/film_${cues}_vi.srt"
     if [[ $kind == refused ]]; then
       url=$(closed_port_url)
@@ -67,9 +68,11 @@ for cues in "${sizes[@]}"; do
       kill -TERM "$FAKE_PID"
       read -r line <&"${FAKE[0]}"
       requests=${line#requests: }
+      read -r line <&"${FAKE[0]}"
+      requests="$requests (${line#by client: })"
       wait "$FAKE_PID" || true
     fi
-    printf '%-9s %6d %11s %8.1f %7d  %s\n' "$kind" "$cues" "$requests" \
+    printf '%-11s %6d %46s %8.1f %7d  %s\n' "$kind" "$cues" "$requests" \
       "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$status" \
       "$(tail -n 1 "$work/log" | sed 's/^.*Last error: //' | cut -c1-100)"
   done

@@ -2,8 +2,8 @@
 // catalogue once, shows the one main window (with the file it was started with) and runs the
 // event loop until it is closed.
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
+#include <QScreen>
 #include <QStringList>
 #include <iostream>
 #include <memory>
@@ -25,9 +25,7 @@ int main(int argc, char** argv) {
   // Lets the desktop match the window to the installed desktop entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("kotrel-srt-translator"));
 
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
-  const kotrel::StartArguments start = kotrel::read_start_arguments(arguments);
+  const kotrel::StartArguments start = kotrel::read_start_arguments(argc, argv);
 
   // Jobs answer from the translation memory what was translated before (see memory/).
   std::shared_ptr<const kotrel::TranslationClientProvider> provider =
@@ -45,7 +43,9 @@ int main(int argc, char** argv) {
               << kotrel::ignored_argument_message(window->current_lang.get(), ignored).toStdString()
               << '\n';
   }
-  if (!start.file.isEmpty()) window->open_input(start.file);
+  window->open_inputs(start.files);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    window->fit_into(screen->availableGeometry());
   window->show();
   const int rc = app.exec();
   // Closing saved the settings and stopped a running job (see JobController::stop).

@@ -1,6 +1,7 @@
-// The --check-service self-check: one single-text request and one two-text batch to the service
-// the program is set up for, each shown with its URL (never the API key), its HTTP status, its
-// time and whether its answer had a shape the client knows, for a user to put in a report.
+// The --check-service self-check (google/service_check.hpp) printed: for every way the program
+// would translate, one single-text request and one two-text batch, each shown with its URL (never
+// the API key), its HTTP status, its time, whether its answer had a shape the client knows, and a
+// verdict (works, blocked, failed), for a user to put in a report.
 #pragma once
 
 #include <ostream>
@@ -14,8 +15,8 @@ struct GoogleClientOptions;
 namespace kotrel::cli {
 
 // Checks the service that clients with `options` use, translating into `target`, and prints the
-// report on `out`. Each request is sent once, without retries. Returns 0 when both requests got
-// an answer of a known shape, 1 otherwise; throws Cancelled once `stop` is requested.
+// report on `out`. Each request is sent once, without retries. Returns 0 when at least one way to
+// translate works, 1 otherwise; throws Cancelled once `stop` is requested.
 int check_service(const GoogleClientOptions& options, const std::string& target, std::ostream& out,
                   std::stop_token stop = {});
 

@@ -8,6 +8,7 @@
 
 #include "engine/text/unicode_text.hpp"
 #include "memory/memory_scope.hpp"
+#include "platform/paths.hpp"
 
 namespace kotrel::memory {
 
@@ -21,7 +22,7 @@ bool is_blank(std::string_view text) {
 }
 
 std::string quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
+  return "'" + platform::to_utf8(p) + "'";
 }
 
 std::string not_used_line(const std::string& reason) {

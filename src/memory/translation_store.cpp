@@ -9,6 +9,8 @@
 
 #include "engine/text/unicode_text.hpp"
 #include "memory/memory_scope.hpp"
+#include "platform/files.hpp"
+#include "platform/paths.hpp"
 
 namespace kotrel::memory {
 
@@ -65,7 +67,13 @@ std::int64_t key_of(std::int64_t scope, std::string_view source) {
 }
 
 std::string quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
+  return "'" + platform::to_utf8(p) + "'";
+}
+
+// The file's name with `suffix` added (a companion, a name to set it aside under), built in UTF-8:
+// std::filesystem would join a narrow string in the ANSI code page on Windows.
+fs::path with_suffix(const fs::path& file, std::string_view suffix) {
+  return platform::to_fs_path(platform::to_utf8(file) + std::string(suffix));
 }
 
 // "YYYYMMDD-HHMMSS" in UTC.
@@ -113,21 +121,22 @@ bool is_keepable_translation(std::string_view translation) {
 }
 
 fs::path set_file_aside(const fs::path& file, std::string_view label) {
-  const std::string base =
-      file.string() + "." + std::string(label) + "-" + stamp(std::chrono::system_clock::now());
-  fs::path aside = base;
+  const std::string suffix =
+      "." + std::string(label) + "-" + stamp(std::chrono::system_clock::now());
+  fs::path aside = with_suffix(file, suffix);
   std::error_code ec;
   for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
-    aside = base + "-" + std::to_string(n);
+    aside = with_suffix(file, suffix + "-" + std::to_string(n));
   fs::rename(file, aside, ec);
   if (ec)
-    throw StoreError(StoreError::Kind::unusable, quoted(file) +
-                                                     " cannot be used and could not be renamed (" +
-                                                     ec.message() + "); delete it to start anew");
+    throw StoreError(StoreError::Kind::unusable,
+                     quoted(file) + " cannot be used and could not be renamed (" +
+                         platform::error_text(ec) + "); delete it to start anew");
   // The companions belong to the file set aside; a new file must not pick them up.
   for (const char* companion : {"-wal", "-shm"}) {
-    const fs::path from = file.string() + companion;
-    if (fs::exists(fs::symlink_status(from, ec))) fs::rename(from, aside.string() + companion, ec);
+    const fs::path from = with_suffix(file, companion);
+    if (fs::exists(fs::symlink_status(from, ec)))
+      fs::rename(from, with_suffix(aside, companion), ec);
     if (ec) fs::remove(from, ec);
   }
   return aside;
@@ -140,7 +149,7 @@ namespace {
 bool any_symbolic_link(const fs::path& file) {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"})
-    if (fs::is_symlink(fs::symlink_status(file.string() + suffix, ec))) return true;
+    if (fs::is_symlink(fs::symlink_status(with_suffix(file, suffix), ec))) return true;
   return false;
 }
 
@@ -148,7 +157,7 @@ bool any_symbolic_link(const fs::path& file) {
 void make_private(const fs::path& file) {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) {
-    const fs::path p = file.string() + suffix;
+    const fs::path p = with_suffix(file, suffix);
     const fs::file_status status = fs::symlink_status(p, ec);
     if (fs::is_regular_file(status) &&
         (status.permissions() & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none)
@@ -178,8 +187,8 @@ struct TranslationStore::Impl {
     if (!folder.empty()) {
       const bool made = fs::create_directories(folder, ec);
       if (ec)
-        throw StoreError(StoreError::Kind::unusable,
-                         "cannot create the folder " + quoted(folder) + " (" + ec.message() + ")");
+        throw StoreError(StoreError::Kind::unusable, "cannot create the folder " + quoted(folder) +
+                                                         " (" + platform::error_text(ec) + ")");
       if (made) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     if (any_symbolic_link(opt.file)) {
@@ -264,7 +273,7 @@ struct TranslationStore::Impl {
 
   void open() {
     const int rc =
-        sqlite3_open_v2(opt.file.string().c_str(), &db,
+        sqlite3_open_v2(platform::to_utf8(opt.file).c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
                             SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW,
                         nullptr);

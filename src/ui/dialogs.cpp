@@ -1,7 +1,10 @@
 #include "ui/dialogs.hpp"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
 
 namespace kotrel {
 
@@ -13,8 +16,39 @@ void QtDialogs::show_info(QWidget* parent, const QString& title, const QString& 
   QMessageBox::information(parent, title, message);
 }
 
-QString QtDialogs::open_file(QWidget* parent, const QString& title, const QString& file_types) {
-  return QFileDialog::getOpenFileName(parent, title, QString(), file_types);
+DoneChoice QtDialogs::show_done(QWidget* parent, const QString& title, const QString& message,
+                                const QString& open_file_text, const QString& open_folder_text) {
+  QMessageBox box(QMessageBox::Information, title, message, QMessageBox::NoButton, parent);
+  QPushButton* open_file = box.addButton(open_file_text, QMessageBox::ActionRole);
+  QPushButton* open_folder = box.addButton(open_folder_text, QMessageBox::ActionRole);
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+  if (box.clickedButton() == open_file) return DoneChoice::OpenFile;
+  if (box.clickedButton() == open_folder) return DoneChoice::OpenFolder;
+  return DoneChoice::Close;
+}
+
+bool QtDialogs::ask(QWidget* parent, const QString& title, const QString& message,
+                    const QString& yes_text, const QString& no_text) {
+  QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
+  QPushButton* yes = box.addButton(yes_text, QMessageBox::YesRole);
+  QPushButton* no = box.addButton(no_text, QMessageBox::NoRole);
+  // Replacing a file is the answer that cannot be undone: Enter and Escape both keep it.
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+QStringList QtDialogs::open_files(QWidget* parent, const QString& title,
+                                  const QString& file_types) {
+  return QFileDialog::getOpenFileNames(parent, title, QString(), file_types);
+}
+
+void QtDialogs::open_location(const QString& path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QString QtDialogs::save_file(QWidget* parent, const QString& title, const QString& file_types,

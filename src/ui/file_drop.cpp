@@ -15,10 +15,10 @@ namespace {
 
 // Accepts a drag or drop that carries a file and opens the file on a drop; returns whether it did.
 bool take_file(SRTTranslatorApp& window, QDropEvent* event) {
-  const QString file = dropped_file(event->mimeData());
-  if (file.isEmpty()) return false;
+  const QStringList files = dropped_files(event->mimeData());
+  if (files.isEmpty()) return false;
   event->acceptProposedAction();
-  if (event->type() == QEvent::Drop) window.open_input(file);
+  if (event->type() == QEvent::Drop) window.open_inputs(files);
   return true;
 }
 
@@ -29,14 +29,15 @@ bool is_drag_or_drop(const QEvent* event) {
 
 }  // namespace
 
-QString dropped_file(const QMimeData* data) {
-  if (data == nullptr || !data->hasUrls()) return QString();
+QStringList dropped_files(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr || !data->hasUrls()) return files;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
     const QString path = url.toLocalFile();
-    if (QFileInfo(path).isFile()) return path;
+    if (QFileInfo(path).isFile() && !files.contains(path)) files << path;
   }
-  return QString();
+  return files;
 }
 
 void SRTTranslatorApp::accept_file_drops() {

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QMimeData;
 
 namespace kotrel {
 
-// The first dropped item that is a local, existing file (not a folder); empty when there is none.
-QString dropped_file(const QMimeData* data);
+// The dropped items that are local, existing files (not folders), in order.
+QStringList dropped_files(const QMimeData* data);
 
 }  // namespace kotrel

@@ -11,7 +11,7 @@ namespace kotrel {
 using TextTable = std::map<std::string, std::string, std::less<>>;
 using LanguageTable = std::map<std::string, TextTable, std::less<>>;
 
-// Interface language -> text key -> text; the 26 keys in every language.
+// Interface language -> text key -> text; the same keys in every language.
 extern const LanguageTable LANGUAGES;
 // The interface languages in selector order: "English", "VietNam", "China".
 extern const std::vector<std::string> INTERFACE_LANGUAGES;

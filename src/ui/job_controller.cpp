@@ -73,12 +73,18 @@ long long whole_percent(long long current, long long total) {
 
 JobController::JobController(std::shared_ptr<const TranslationClientProvider> provider,
                              QObject* parent)
-    : QObject(parent), provider_(std::move(provider)), resume_(new QTimer(this)) {
+    : QObject(parent),
+      provider_(std::move(provider)),
+      resume_(new QTimer(this)),
+      cancel_grace_(new QTimer(this)) {
   // A timer, not a posted call: Qt's GLib event loop lets a stream of posted events hold back
   // every timer, so a drain that re-posted itself would stall the window's timers until the end.
   resume_->setSingleShot(true);
   resume_->setInterval(0);
   connect(resume_, &QTimer::timeout, this, &JobController::drain);
+  cancel_grace_->setSingleShot(true);
+  cancel_grace_->setInterval(JOB_CANCEL_GRACE);
+  connect(cancel_grace_, &QTimer::timeout, this, &JobController::abandon_cancelled_job);
 }
 
 JobController::~JobController() {
@@ -87,12 +93,14 @@ JobController::~JobController() {
 
 void JobController::start(JobRequest request) {
   stop(JOB_STOP_WAIT);
+  cancel_grace_->stop();
   stop_ = std::stop_source();
   queue_ = std::make_shared<JobEventQueue>();
   pending_.clear();
   shown_percent_ = 0;
   untranslated_ = 0;
   total_ = 0;
+  active_ = true;
 
   auto wake_up = std::make_unique<JobWakeUp>();
   connect(wake_up.get(), &JobWakeUp::events_queued, this, &JobController::drain,
@@ -118,6 +126,8 @@ void JobController::start(JobRequest request) {
 
 bool JobController::stop(std::chrono::milliseconds limit) {
   stop_.request_stop();
+  cancel_grace_->stop();
+  active_ = false;
   if (!thread_) return true;
   if (thread_->wait(QDeadlineTimer(limit.count()))) {
     delete thread_.data();
@@ -129,6 +139,29 @@ bool JobController::stop(std::chrono::milliseconds limit) {
   queue_.reset();
   pending_.clear();
   return false;
+}
+
+void JobController::cancel() {
+  if (!running() || cancel_grace_->isActive()) return;
+  stop_.request_stop();
+  cancel_grace_->start();
+}
+
+bool JobController::running() const {
+  return active_;
+}
+
+void JobController::abandon_cancelled_job() {
+  // A job whose thread has ended reports its end through the queue as usual.
+  if (!active_ || !thread_ || thread_->isFinished()) return;
+  stop(std::chrono::milliseconds(0));
+  QString line;
+  format_log_lines(job_event::Cancelled{},
+                   [&line](const std::string& text) { line = QString::fromStdString(text); });
+  const QPointer<JobController> alive(this);
+  Q_EMIT log_lines(line);
+  if (alive) Q_EMIT stopped();
+  if (alive) Q_EMIT finished();
 }
 
 void JobController::schedule_drain() {
@@ -192,6 +225,7 @@ void JobController::drain() {
     }
     const bool outcome = std::holds_alternative<job_event::Done>(event) ||
                          std::holds_alternative<job_event::Failed>(event) ||
+                         std::holds_alternative<job_event::Cancelled>(event) ||
                          std::holds_alternative<job_event::Finished>(event);
     if (!outcome) continue;
     flush();
@@ -201,7 +235,11 @@ void JobController::drain() {
       Q_EMIT succeeded(QString::fromStdString(done->out_file), untranslated_, total_);
     } else if (const auto* failure = std::get_if<job_event::Failed>(&event)) {
       Q_EMIT failed(QString::fromStdString(failure->description));
+    } else if (std::holds_alternative<job_event::Cancelled>(event)) {
+      Q_EMIT stopped();
     } else {
+      cancel_grace_->stop();
+      active_ = false;
       Q_EMIT finished();
     }
     if (!alive) return;

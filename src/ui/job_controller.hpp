@@ -33,6 +33,8 @@ struct JobRequest {
 
 // How long closing the window waits for a stopped job to end.
 inline constexpr std::chrono::milliseconds JOB_STOP_WAIT{1000};
+// How long a job asked to stop by the user is given to end before it is left to end on its own.
+inline constexpr std::chrono::milliseconds JOB_CANCEL_GRACE{150};
 
 // Lives on the GUI thread, as a child of the window, so nothing of a job reaches a window that is
 // gone: the worker's wake-ups are queued signals to this object.
@@ -53,6 +55,12 @@ class JobController : public QObject {
   // deletes its thread object when it ends), and its later events are dropped.
   bool stop(std::chrono::milliseconds limit);
 
+  // Asks the running job to stop and returns at once. The job ends with its log line, `stopped`
+  // and `finished`; one that has not ended JOB_CANCEL_GRACE later (a request that ignores the
+  // stop) is left to end on its own, writing nothing, and the controller sends those itself.
+  void cancel();
+  bool running() const;
+
  Q_SIGNALS:
   // One or more English log lines of the job, in order, joined by '\n'.
   void log_lines(const QString& text);
@@ -62,20 +70,25 @@ class JobController : public QObject {
   // The output is written; `untranslated` of `total` blocks kept their original text.
   void succeeded(const QString& out_file, long long untranslated, long long total);
   void failed(const QString& description);
+  // The job was stopped on request; nothing was written.
+  void stopped();
   // The job's last event.
   void finished();
 
  private:
   void drain();
   void schedule_drain();
+  void abandon_cancelled_job();
 
   std::shared_ptr<const TranslationClientProvider> provider_;
   QTimer* resume_;  // runs the next slice of a drain cut short
+  QTimer* cancel_grace_;
   std::shared_ptr<JobEventQueue> queue_;
   // Events taken from the queue but not shown yet (GUI thread only).
   std::deque<JobEvent> pending_;
   std::stop_source stop_;
   QPointer<QThread> thread_;
+  bool active_ = false;  // from start to the job's last event (or until it is left to end)
   long long shown_percent_ = 0;
   long long untranslated_ = 0;  // of the running job, from its Untranslated event
   long long total_ = 0;

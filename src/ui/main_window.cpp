@@ -10,23 +10,31 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "engine/translation/target_languages.hpp"
 #include "engine/translation/translation_client.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/file_queue.hpp"
 #include "ui/interface_texts.hpp"
 
 namespace kotrel {
@@ -38,6 +46,15 @@ const QString LANG_BOX_BG = QStringLiteral("#2a2e48");
 const QString START_FG = QStringLiteral("#11111b");
 const QString COMBO_FG = QStringLiteral("#ffffff");
 const QString COMBO_EDGE = QStringLiteral("#ffcc00");
+const QString DISABLED_FG = QStringLiteral("#6c7086");
+// The stop button and the bar of a failed job.
+const QString STOP_BG = QStringLiteral("#f38ba8");
+const QString STOP_HOVER = QStringLiteral("#f5a9bf");
+// The widest text the progress label shows for any job that fits in memory.
+const QString WIDEST_PROGRESS = QStringLiteral("100% (99999/99999)");
+// Room the window manager's frame and title bar take around the window.
+constexpr int FRAME_ALLOWANCE_W = 16;
+constexpr int FRAME_ALLOWANCE_H = 48;
 
 // "Segoe UI" and "Consolas" are the Windows faces; elsewhere the next family that exists is
 // used, and the CJK and emoji faces cover the Chinese texts and the symbols in the labels.
@@ -105,6 +122,9 @@ QLineEdit* make_entry(QWidget* parent, const QString& name, const QString& fg, c
   paint(entry, name,
         QStringLiteral("color: %1; background-color: %2; border: none; padding: 6px 2px;")
             .arg(fg, bg));
+  // A field that is not used (the output while the queue holds several files) looks it.
+  entry->setStyleSheet(entry->styleSheet() +
+                       QStringLiteral(" #%1:disabled { color: %2; }").arg(name, DISABLED_FG));
   return entry;
 }
 
@@ -329,6 +349,7 @@ SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvid
   apply_language();
   attach_job_controller();
   accept_file_drops();
+  load_qt_translations();
   // The close request reaches on_close through closeEvent.
 }
 
@@ -343,8 +364,10 @@ void SRTTranslatorApp::setup_styles() {
   }
 
   setStyleSheet(QStringLiteral(R"(
-QProgressBar { background-color: %1; border: 1px solid %2; }
+QProgressBar { background-color: %1; border: 1px solid %2; color: %5; text-align: center; }
 QProgressBar::chunk { background-color: %3; border: 1px solid %3; }
+QProgressBar[kotrel_state="failed"]::chunk { background-color: %11; border: 1px solid %11; }
+QProgressBar[kotrel_state="stopped"]::chunk { background-color: %12; border: 1px solid %12; }
 QCheckBox { background-color: %4; color: %5; outline: none; spacing: 6px; }
 QCheckBox:hover { background-color: %4; color: %6; }
 QComboBox { background-color: %7; color: %8; border: 1px solid %9; padding: 2px 6px; }
@@ -354,14 +377,24 @@ QComboBox QAbstractItemView { background-color: %7; color: %8; border: 1px solid
 )")
                     .arg(BG_INPUT, BG_MAIN, ACCENT_GREEN, BG_OPT_CARD, FG_TEXT, ACCENT_CYAN,
                          COMBO_BG, COMBO_FG, COMBO_EDGE)
-                    .arg(BTN_HOVER));
+                    .arg(BTN_HOVER, STOP_BG, BTN_HOVER));
 }
 
 void SRTTranslatorApp::build_ui() {
   const QFont label_bold = ui_font(10, true);
 
-  auto* main_frame = make_frame(this, QStringLiteral("main_frame"), BG_MAIN);
-  setCentralWidget(main_frame);
+  // Below the height the widgets need (a small screen, a long interface language, more options)
+  // the window's content scrolls instead of squeezing the widgets over each other; above it the
+  // scroll area is invisible.
+  auto* main_scroll = new QScrollArea(this);
+  main_scroll->setObjectName(QStringLiteral("main_scroll"));
+  main_scroll->setFrameShape(QFrame::NoFrame);
+  main_scroll->setWidgetResizable(true);
+  main_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  main_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(main_scroll);
+  auto* main_frame = make_frame(main_scroll, QStringLiteral("main_frame"), BG_MAIN);
+  main_scroll->setWidget(main_frame);
   auto* main_layout = new QVBoxLayout(main_frame);
   main_layout->setContentsMargins(22, 16, 22, 16);
   main_layout->setSpacing(0);
@@ -393,7 +426,10 @@ void SRTTranslatorApp::build_ui() {
   cb_lang = make_combo(lang_frame, QStringLiteral("cb_lang"), 10);
   for (const auto& name : INTERFACE_LANGUAGES) cb_lang->addItem(qtext(name));
   current_lang.bind(cb_lang);
-  connect(cb_lang, &QComboBox::activated, this, [this] { apply_language(); });
+  connect(cb_lang, &QComboBox::activated, this, [this] {
+    apply_language();
+    load_qt_translations();
+  });
   lang_layout->addWidget(cb_lang);
 
   // The card with the paths, the target language and the options, one widget under the other.
@@ -421,6 +457,10 @@ void SRTTranslatorApp::build_ui() {
 
     entry = make_entry(row, entry_name, FG_TEXT, BG_INPUT);
     holder.bind(entry);
+    // Enter in a path field is a press of START (while it can be pressed).
+    connect(entry, &QLineEdit::returnPressed, this, [this] {
+      if (btn_start->isEnabled()) start_processing();
+    });
     row_layout->addWidget(entry, 1);
     row_layout->addSpacing(12);
     button =
@@ -565,9 +605,51 @@ void SRTTranslatorApp::build_ui() {
   lbl_progress =
       make_label(progress_frame, QStringLiteral("lbl_progress"), progress_font, FG_TEXT, BG_MAIN);
   lbl_progress->setAlignment(Qt::AlignCenter);
-  lbl_progress->setFixedWidth(QFontMetrics(progress_font).averageCharWidth() * 15);
+  // Fifteen average characters, or the widest count when the font's digits are wider than that.
+  const QFontMetrics progress_metrics(progress_font);
+  lbl_progress->setFixedWidth(std::max(progress_metrics.averageCharWidth() * 15,
+                                       progress_metrics.horizontalAdvance(WIDEST_PROGRESS) + 8));
   lbl_progress->setText(QStringLiteral("0%"));
   progress_layout->addWidget(lbl_progress);
+
+  btn_stop = make_button(progress_frame, QStringLiteral("btn_stop"), progress_font, START_FG,
+                         STOP_BG, STOP_HOVER, QStringLiteral("3px 12px"));
+  connect(btn_stop, &QPushButton::clicked, this, [this] { stop_processing(); });
+  progress_layout->addSpacing(10);
+  progress_layout->addWidget(btn_stop);
+  add_hover_effect(btn_stop, STOP_BG, STOP_HOVER);
+  btn_stop->hide();
+
+  // The queue of files, between the progress row and the log; hidden for a single file.
+  queue_frame_ = make_frame(main_frame, QStringLiteral("queue_frame"), BG_MAIN);
+  auto* queue_layout = new QVBoxLayout(queue_frame_);
+  queue_layout->setContentsMargins(0, 0, 0, 10);
+  file_queue_ = new FileQueue(this);
+  file_queue_->setObjectName(QStringLiteral("file_queue"));
+  queue_view = new QTreeView(queue_frame_);
+  queue_view->setObjectName(QStringLiteral("queue_view"));
+  queue_view->setModel(file_queue_);
+  queue_view->setRootIsDecorated(false);
+  queue_view->setUniformRowHeights(true);
+  queue_view->setSelectionMode(QAbstractItemView::NoSelection);
+  queue_view->setFocusPolicy(Qt::NoFocus);
+  queue_view->setFont(ui_font(9, false));
+  queue_view->setStyleSheet(
+      QStringLiteral("#queue_view { color: %1; background-color: %2; border: none; }"
+                     "QHeaderView::section { color: %1; background-color: %3; border: none;"
+                     " padding: 2px 6px; font-weight: bold; }")
+          .arg(FG_TEXT, BG_INPUT, BG_CARD));
+  queue_view->header()->setStretchLastSection(false);
+  queue_view->header()->setSectionResizeMode(FileQueue::INPUT_COLUMN, QHeaderView::Stretch);
+  queue_view->header()->setSectionResizeMode(FileQueue::OUTPUT_COLUMN, QHeaderView::Stretch);
+  queue_view->header()->setSectionResizeMode(FileQueue::STATE_COLUMN,
+                                             QHeaderView::ResizeToContents);
+  // At least a header and three files; with more height the list and the log share it.
+  queue_view->setMinimumHeight(QFontMetrics(queue_view->font()).height() * 6);
+  queue_view->verticalScrollBar()->setPalette(scroll_bar_palette());
+  queue_layout->addWidget(queue_view);
+  main_layout->addWidget(queue_frame_, 1);
+  queue_frame_->hide();
 
   lbl_log = make_label(main_frame, QStringLiteral("lbl_log"), ui_font(9, true), FG_TEXT, BG_MAIN);
   main_layout->addWidget(lbl_log, 0, Qt::AlignLeft);
@@ -580,15 +662,30 @@ void SRTTranslatorApp::build_ui() {
   log_box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   log_box->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   log_box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  QPalette bar_palette = log_box->verticalScrollBar()->palette();
+  log_box->verticalScrollBar()->setPalette(scroll_bar_palette());
+  main_scroll->verticalScrollBar()->setPalette(scroll_bar_palette());
+  main_scroll->horizontalScrollBar()->setPalette(scroll_bar_palette());
+  // The log only grows at its end; no undo history is needed for it.
+  log_box->setUndoRedoEnabled(false);
+  main_layout->addWidget(log_box, 2);
+}
+
+QPalette SRTTranslatorApp::scroll_bar_palette() const {
+  QPalette bar_palette = palette();
   bar_palette.setColor(QPalette::Window, QColor(BG_INPUT));
   bar_palette.setColor(QPalette::Button, QColor(BTN_BG));
   bar_palette.setColor(QPalette::ButtonText, QColor(FG_TEXT));
   bar_palette.setColor(QPalette::Base, QColor(BG_INPUT));
-  log_box->verticalScrollBar()->setPalette(bar_palette);
-  // The log only grows at its end; no undo history is needed for it.
-  log_box->setUndoRedoEnabled(false);
-  main_layout->addWidget(log_box, 1);
+  return bar_palette;
+}
+
+void SRTTranslatorApp::grow_for_content() {
+  const QScreen* shown_on = screen();
+  if (shown_on == nullptr) return;
+  const auto* scroll = qobject_cast<const QScrollArea*>(centralWidget());
+  const int needed = scroll->widget()->sizeHint().height();
+  const int room = shown_on->availableGeometry().height() - FRAME_ALLOWANCE_H;
+  if (height() < needed) resize(width(), std::min(needed, std::max(room, height())));
 }
 
 void SRTTranslatorApp::add_hover_effect(QPushButton* widget, const QString& normal_bg,
@@ -622,6 +719,41 @@ void SRTTranslatorApp::apply_language() {
   cb_source_lang->setItemText(0, t("source_auto"));
   set_button_text(btn_start, t(btn_start->isEnabled() ? "btn_start" : "btn_start_running"));
   lbl_log->setText(t("lbl_log"));
+  set_button_text(btn_stop, t("btn_stop"));
+  file_queue_->set_language(QString::fromUtf8(lang.data(), static_cast<qsizetype>(lang.size())));
+}
+
+void SRTTranslatorApp::load_qt_translations() {
+  // Debian ships Qt's own texts for Chinese (qt6-translations-l10n) but none for Vietnamese.
+  const QString locale =
+      current_lang.get() == QStringLiteral("China") ? QStringLiteral("zh_CN") : QString();
+  if (qt_translator_ != nullptr && qt_translator_->objectName() == locale) return;
+  if (qt_translator_ == nullptr && locale.isEmpty()) return;
+  if (qt_translator_ != nullptr) {
+    QCoreApplication::removeTranslator(qt_translator_);
+    delete qt_translator_;
+    qt_translator_ = nullptr;
+  }
+  if (locale.isEmpty()) return;
+  auto* translator = new QTranslator(this);
+  if (!translator->load(QStringLiteral("qtbase_") + locale,
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;  // not installed: Qt's texts stay English
+    return;
+  }
+  translator->setObjectName(locale);
+  QCoreApplication::installTranslator(translator);
+  qt_translator_ = translator;
+}
+
+void SRTTranslatorApp::fit_into(const QRect& available) {
+  const QSize room(available.width() - FRAME_ALLOWANCE_W, available.height() - FRAME_ALLOWANCE_H);
+  if (room.width() >= width() && room.height() >= height()) return;
+  // A screen smaller than the minimum lowers the minimum too: the whole window stays reachable.
+  setMinimumSize(minimumSize().boundedTo(room));
+  resize(size().boundedTo(room));
+  move(available.left() + (available.width() - FRAME_ALLOWANCE_W - width()) / 2,
+       available.top() + (available.height() - FRAME_ALLOWANCE_H - height()) / 2);
 }
 
 std::string SRTTranslatorApp::source_label() const {

@@ -2,6 +2,7 @@
 // the job-control operations that start a translation job and show its reports.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <chrono>
@@ -21,10 +22,16 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QPalette;
+class QRect;
+class QTimer;
+class QTranslator;
+class QTreeView;
 
 namespace kotrel {
 
 class Dialogs;
+class FileQueue;
 class JobController;
 class TargetCatalogue;
 class TranslationClientProvider;
@@ -57,12 +64,25 @@ class SRTTranslatorApp : public QMainWindow {
   void update_progress(long long current, long long total);
   void reset_button();
   void on_close();
+  // Asks the running job to stop through the job controller; the window is ready again as soon
+  // as the job has ended (or has been left to end on its own, see JobController::cancel).
+  void stop_processing();
+  // Makes the window fit a screen area smaller than its default size (called before it is first
+  // shown, with the screen's available area).
+  void fit_into(const QRect& available);
+  // After how long without a report of the running job the window says that it waits for the
+  // translation service.
+  void set_stall_notice_after(std::chrono::milliseconds after);
   // The window's side of a job's outcome reports (run on the GUI thread).
   void show_job_done(const QString& out_file, long long untranslated, long long total);
   void show_job_error(const QString& description);
+  void show_job_stopped();
   // A file handed to the program (its one start argument, or a drop from the file manager): the
   // path goes into the input field as if typed there, so the output is suggested; nothing starts.
   void open_input(const QString& path);
+  // Several files (picked together, dropped together, given as arguments) fill the queue, which
+  // START then runs one file after another; a single file is opened as open_input does.
+  void open_inputs(const QStringList& paths);
 
   // Palette.
   const QString BG_MAIN = QStringLiteral("#1e1e2e");
@@ -127,6 +147,10 @@ class SRTTranslatorApp : public QMainWindow {
   QPushButton* btn_start = nullptr;
   QProgressBar* progress_bar = nullptr;
   QLabel* lbl_progress = nullptr;
+  // Shown beside the progress label while a job runs.
+  QPushButton* btn_stop = nullptr;
+  // The queue of files with their outputs and states; shown while it holds several files.
+  QTreeView* queue_view = nullptr;
   QLabel* lbl_log = nullptr;
   QPlainTextEdit* log_box = nullptr;
 
@@ -146,6 +170,32 @@ class SRTTranslatorApp : public QMainWindow {
   void attach_job_controller();
   // Lets the window and its path fields take files dropped from a file manager.
   void accept_file_drops();
+  // Loads Qt's own translations (its file dialogs and standard buttons) for the interface
+  // language where the system has them.
+  void load_qt_translations();
+  // "failed" or "stopped" colours the bar's filled part; an empty state is the normal colour.
+  void set_progress_state(const QString& state);
+  // Marks that the job reported something, and shows the wait for the service when it has not
+  // for a while.
+  void job_reported();
+  void check_stall();
+  // The dark colours of the scroll bars.
+  QPalette scroll_bar_palette() const;
+  // Makes the window as tall as its content wants, as far as the screen allows (when the queue
+  // appears).
+  void grow_for_content();
+  // The output name suggested for one input, or an empty text when there is none.
+  QString suggestion_for(const QString& input) const;
+  // The running state of the start button, the cleared log and progress, the Stop button.
+  void enter_running_state();
+  void start_job(const std::string& in_file, const std::string& out_file);
+  // The queue: whether it holds several files, starting it, its next file, its end.
+  bool queue_mode() const;
+  void clear_queue();
+  void start_queue();
+  void run_next_in_queue();
+  void on_job_finished();
+  void finish_queue();
 
   std::shared_ptr<const TranslationClientProvider> provider_;
   std::shared_ptr<const TargetCatalogue> target_languages_;
@@ -154,6 +204,17 @@ class SRTTranslatorApp : public QMainWindow {
   std::chrono::milliseconds batch_pause_;
   std::string first_source_label_;  // the saved source language, picked when the list is built
   JobController* job_controller_ = nullptr;  // a child of the window
+  // The output path last chosen in the save dialog, which asked before replacing a file itself.
+  QString confirmed_output_;
+  QTimer* stall_timer_ = nullptr;
+  QElapsedTimer since_report_;
+  std::chrono::milliseconds stall_after_{5000};
+  QTranslator* qt_translator_ = nullptr;
+  FileQueue* file_queue_ = nullptr;
+  QWidget* queue_frame_ = nullptr;
+  int queue_row_ = -1;  // the file being translated
+  bool queue_running_ = false;
+  bool queue_stopping_ = false;
 };
 
 // The colours a push button shows now; the hover handlers and the start button's states change

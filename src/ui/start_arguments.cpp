@@ -2,18 +2,28 @@
 
 #include <QFileInfo>
 
+#include "platform/process.hpp"
 #include "ui/interface_texts.hpp"
 
 namespace kotrel {
 
 StartArguments read_start_arguments(const QStringList& arguments) {
   StartArguments start;
-  if (arguments.size() == 1 && QFileInfo(arguments.front()).isFile()) {
-    start.file = arguments.front();
-  } else {
-    start.ignored = arguments;
+  for (const QString& argument : arguments) {
+    if (!QFileInfo(argument).isFile()) {
+      start.ignored << argument;
+    } else if (!start.files.contains(argument)) {
+      start.files << argument;
+    }
   }
   return start;
+}
+
+StartArguments read_start_arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (const std::string& argument : platform::command_line_arguments(argc, argv))
+    arguments << QString::fromStdString(argument);
+  return read_start_arguments(arguments);
 }
 
 QString ignored_argument_message(const QString& language, const QString& argument) {

@@ -196,14 +196,15 @@ TEST(CliEndToEnd, CheckServiceReportsOnStandardOutputAndExitsByTheResult) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_THAT(r.out, HasSubstr("request: GET " + server.base_url() + "/translate_a/single?"));
   EXPECT_THAT(r.out, HasSubstr("request: POST " + server.base_url() + "/translate_a/t?"));
-  EXPECT_THAT(r.out, ::testing::EndsWith("result:  both requests work.\n"));
+  EXPECT_THAT(r.out, ::testing::EndsWith("result:  every request works.\n"));
   EXPECT_EQ(r.err, "");
 
+  server.clear_requests();
   server.start_outage(test::Fault::rate_limited);
   r = run_executable(dir, server.base_url(), {"--check-service"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, HasSubstr("status:  HTTP 429\n"));
-  EXPECT_EQ(server.request_count(), 4u) << "one attempt each, no retries";
+  EXPECT_EQ(server.request_count(), 6u) << "one attempt each of the six, no retries";
 }
 
 // Ctrl-C or SIGTERM while a batch pause or a request is under way: the command stops at once,

@@ -51,18 +51,19 @@ class ServiceCheck : public ::testing::Test {
 TEST_F(ServiceCheck, AWorkingKeylessServiceShowsBothRequestsAndExits0) {
   EXPECT_EQ(check(), 0);
   const std::string host = address().substr(7);
-  EXPECT_EQ(out.str().substr(0, out.str().find("1. one text")),
+  EXPECT_EQ(out.str().substr(0, out.str().find("1. gtx: one text")),
             std::string("kotrel-srt-translate ") + KOTREL_VERSION +
                 ": checking the translation service\n"
                 "service: the translation server at " +
                 host + ", keyless requests\naddress: " + address() +
                 " (from KOTREL_TRANSLATE_ENDPOINT)\ntarget:  vi\n");
   const std::string report = out.str();
-  EXPECT_THAT(report, HasSubstr("1. one text\n  request: GET " + address() +
+  EXPECT_THAT(report, HasSubstr("1. gtx: one text\n  request: GET " + address() +
                                 "/translate_a/single?client=gtx&sl=auto&tl=vi&dt=t&q=Good%20morning"
                                 "%2C%20how%20are%20you%3F\n  status:  HTTP 200\n"));
-  EXPECT_THAT(report, HasSubstr("  answer:  recognised: \"vi:GOOD MORNING, HOW ARE YOU?\"\n"));
-  EXPECT_THAT(report, HasSubstr("2. a batch of two texts\n  request: POST " + address() +
+  EXPECT_THAT(report, HasSubstr("  answer:  recognised: \"vi:GOOD MORNING, HOW ARE YOU?\"\n"
+                                "  verdict: works\n"));
+  EXPECT_THAT(report, HasSubstr("2. gtx: a batch of two texts\n  request: POST " + address() +
                                 "/translate_a/t?client=gtx&sl=auto&tl=vi&dt=t\n"
                                 "  body:    q=Good%20morning&q=Thank%20you%20very%20much\n"
                                 "  status:  HTTP 200\n"));
@@ -70,8 +71,37 @@ TEST_F(ServiceCheck, AWorkingKeylessServiceShowsBothRequestsAndExits0) {
   EXPECT_THAT(
       report,
       HasSubstr("  answer:  recognised: \"vi:GOOD MORNING\", \"vi:THANK YOU VERY MUCH\"\n"));
-  EXPECT_THAT(report, testing::EndsWith("result:  both requests work.\n"));
-  EXPECT_EQ(server.request_count(), 2u);
+  EXPECT_THAT(report, HasSubstr("3. dict-chrome-ex: one text\n  request: GET " + address() +
+                                "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=vi&q=Good%20"
+                                "morning%2C%20how%20are%20you%3F\n"));
+  EXPECT_THAT(report,
+              HasSubstr("4. dict-chrome-ex: a batch of two texts\n  request: POST " + address() +
+                        "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=vi\n"));
+  EXPECT_THAT(report, HasSubstr("5. at: one text\n  request: GET " + address() +
+                                "/translate_a/single?client=at&sl=auto&tl=vi&dt=t&q=Good%20"));
+  EXPECT_THAT(report, testing::EndsWith("result:  every request works.\n"));
+  EXPECT_EQ(server.request_count(), 6u);
+}
+
+TEST_F(ServiceCheck, ABlockedGtxIsShownAsBlockedAndTheNextEndpointStillCounts) {
+  server.block_client("gtx");
+  EXPECT_EQ(check(), 0);
+  const std::string report = out.str();
+  EXPECT_THAT(report, HasSubstr("  status:  HTTP 429\n"));
+  EXPECT_THAT(report, HasSubstr("is blocking requests from this network (HTTP 429): it answered "
+                                "with its unusual-traffic page.\n"));
+  EXPECT_THAT(report, HasSubstr("  verdict: blocked\n"));
+  EXPECT_THAT(report, testing::EndsWith(
+                          "result:  translation works (dict-chrome-ex: one text, dict-chrome-ex: "
+                          "a batch of two texts, at: one text, at: a batch of two texts); these do "
+                          "not: gtx: one text, gtx: a batch of two texts. Include this output when "
+                          "you report a translation problem.\n"));
+
+  server.block_client("*");
+  EXPECT_EQ(check(), 1);
+  EXPECT_THAT(out.str(), HasSubstr("result:  no request works. Google is blocking requests from "
+                                   "this network: wait a while (such a block lasts minutes to "
+                                   "hours), try another network, or set KOTREL_GOOGLE_API_KEY"));
 }
 
 TEST_F(ServiceCheck, TheKeyedServiceIsCheckedWithoutShowingTheKey) {
@@ -99,20 +129,20 @@ TEST_F(ServiceCheck, ARefusingServiceIsShownOnceWithoutRetriesAndExits1) {
               HasSubstr("  answer:  not usable: The translation server at " + address().substr(7) +
                         " failed with a server error (HTTP 500). Wait a while and try "
                         "again.\n  body:    <html><body>Error 500"));
-  EXPECT_THAT(report, HasSubstr("result:  neither request works. Include this output when you "
+  EXPECT_THAT(report, HasSubstr("result:  no request works. Include this output when you "
                                 "report a translation problem.\n"));
-  EXPECT_EQ(server.request_count(), 2u);
+  EXPECT_EQ(server.request_count(), 6u);
 
-  // Only the batch fails: the report says which.
+  // Only gtx's batch fails: the report says which.
   server.end_outage();
   server.clear_requests();
   server.fail_next(Fault::none);
   server.fail_next(Fault::malformed_json);
-  EXPECT_EQ(check(), 1);
+  EXPECT_EQ(check(), 0);
   EXPECT_THAT(out.str(), HasSubstr("  status:  HTTP 200\n  time:"));
   EXPECT_THAT(out.str(), HasSubstr("  answer:  not recognised: the answer is not valid JSON\n"
-                                   "  body:    [[[\"half an answ\n"));
-  EXPECT_THAT(out.str(), HasSubstr("result:  the batch request does not work."));
+                                   "  body:    [[[\"half an answ\n  verdict: failed\n"));
+  EXPECT_THAT(out.str(), HasSubstr("these do not: gtx: a batch of two texts."));
 }
 
 TEST_F(ServiceCheck, NoAnswerIsShownAsSuch) {
@@ -132,7 +162,7 @@ TEST_F(ServiceCheck, NoAnswerIsShownAsSuch) {
   EXPECT_EQ(check("", 300ms), 1);
   EXPECT_THAT(out.str(), ContainsRegex("status:  no answer\n  time:    [0-9]+ ms\n  answer:  not "
                                        "usable: Could not reach .*timed out"));
-  EXPECT_EQ(server.request_count(), 2u);
+  EXPECT_EQ(server.request_count(), 6u);
 }
 
 TEST_F(ServiceCheck, AStopEndsTheCheck) {
@@ -153,7 +183,7 @@ TEST_F(ServiceCheck, TheCommandChecksTheServiceItsEnvironmentNames) {
   std::ostringstream cmd_out, cmd_err;
   EXPECT_EQ(run_cli({"--check-service", "-t", "english"}, provider, cmd_out, cmd_err), 0);
   EXPECT_THAT(cmd_out.str(), HasSubstr("target:  en\n"));
-  EXPECT_THAT(cmd_out.str(), HasSubstr("result:  both requests work.\n"));
+  EXPECT_THAT(cmd_out.str(), HasSubstr("result:  every request works.\n"));
   EXPECT_EQ(cmd_err.str(), "");
   EXPECT_TRUE(provider.script().created.empty()) << "the check is no translation job";
 

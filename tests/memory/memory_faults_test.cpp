@@ -11,6 +11,7 @@
 
 #include "engine/job/srt_job.hpp"
 #include "memory/memory_client.hpp"
+#include "platform/paths.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
 
@@ -117,7 +118,7 @@ TEST_F(MemoryFaults, ADamagedOrForeignFileIsSetAsideAndANewMemoryStarts) {
 TEST_F(MemoryFaults, ALockedMemoryIsLeftAloneForTheJob) {
   run();
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(options.file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(platform::to_utf8(options.file).c_str(), &other), SQLITE_OK);
   // Another program holds the file and lets no one else read or write it.
   exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM translations;");
 
@@ -143,7 +144,7 @@ TEST_F(MemoryFaults, AMemoryLockedDuringAJobIsLeftForTheRestOfIt) {
         std::to_string(i) + "\n00:00:01,000 --> 00:00:02,000\nLine " + std::to_string(i) + "\n\n";
   run(INPUT);  // the memory exists
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(options.file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(platform::to_utf8(options.file).c_str(), &other), SQLITE_OK);
   // Another program starts writing while the second batch is with the service, and keeps at it.
   const JobRun r = run(input, [&](const std::string& target, const std::string& text) {
     if (text == "Line 21") exec(other, "BEGIN IMMEDIATE; DELETE FROM scopes WHERE id < 0;");
@@ -168,7 +169,7 @@ TEST_F(MemoryFaults, AMemoryLockedDuringAJobIsLeftForTheRestOfIt) {
 TEST_F(MemoryFaults, AMemoryOfANewerFormatIsNeitherUsedNorChanged) {
   run();
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(options.file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(platform::to_utf8(options.file).c_str(), &db), SQLITE_OK);
   exec(db, "PRAGMA user_version=7");
   sqlite3_close(db);
   const std::string before = dir.read(options.file.string());

@@ -13,9 +13,18 @@ namespace {
 
 using json = nlohmann::json;
 
+// A plain rate limit: no sign of a block.
+const char* const RATE_LIMIT_PAGE =
+    "<html><head><title>Error 429 (Too Many Requests)</title></head><body><p>Too many "
+    "requests.</p></body></html>";
+
+// What Google shows a network it blocks.
 const char* const CAPTCHA_PAGE =
-    "<html><head><title>Sorry...</title></head><body><h1>We're sorry...</h1><p>... but your "
-    "computer or network may be sending automated queries.</p></body></html>";
+    "<html><head><title>https://translate.googleapis.com/translate_a/t</title></head><body><div>"
+    "<form id=\"captcha-form\" action=\"index\" method=\"post\"><div class=\"g-recaptcha\">"
+    "</div></form><div>About this page<br><br>Our systems have detected unusual traffic from your "
+    "computer network. This page checks to see if it's really you sending the requests, and not a "
+    "robot.</div></div></body></html>";
 
 // httplib's own query parser drops repeated identical fields; a batch may repeat a text.
 std::multimap<std::string, std::string> parse_fields(const std::string& text) {
@@ -97,8 +106,11 @@ json sentences_object(const std::vector<std::string>& parts) {
 }
 
 void answer_cloud_error(httplib::Response& res, int code, const std::string& message,
-                        const std::string& status) {
+                        const std::string& status, const std::string& reason = "") {
   json body = {{"error", {{"code", code}, {"message", message}, {"status", status}}}};
+  if (!reason.empty())
+    body["error"]["errors"] =
+        json::array({{{"message", message}, {"domain", "usageLimits"}, {"reason", reason}}});
   res.status = code;
   res.set_content(body.dump(), "application/json; charset=UTF-8");
 }
@@ -141,6 +153,8 @@ FakeServer::FakeServer(std::string api_key)
   s.Get("/translate_a/single", bind(&FakeServer::handle_single));
   s.Post("/translate_a/single", bind(&FakeServer::handle_single));
   // The service takes repeated q fields by POST only.
+  // gtx takes repeated q fields by POST only; dict-chrome-ex takes one by GET, and perhaps more by
+  // POST.
   s.Get("/translate_a/t", bind(&FakeServer::refuse_get_list));
   s.Post("/translate_a/t", bind(&FakeServer::handle_list));
   s.Post("/language/translate/v2", bind(&FakeServer::handle_cloud_translate));
@@ -172,9 +186,11 @@ void FakeServer::fail_next(Fault fault, int times, const std::string& retry_afte
   for (int i = 0; i < times; ++i) faults_.push_back({fault, retry_after, 0, ""});
 }
 
-void FakeServer::fail_next_with_error(int status, const std::string& message) {
+void FakeServer::fail_next_with_error(int status, const std::string& message,
+                                      const std::string& reason) {
   std::lock_guard lock(mutex_);
-  faults_.push_back({Fault::cloud_error, "", status, message});
+  // A cloud_error carries its reason where other faults carry a Retry-After.
+  faults_.push_back({Fault::cloud_error, reason, status, message});
 }
 
 void FakeServer::set_latency(std::chrono::milliseconds latency) {
@@ -210,6 +226,59 @@ void FakeServer::set_answer_shape(AnswerShape shape) {
 std::string FakeServer::shaped(const std::string& json_text) const {
   std::lock_guard lock(mutex_);
   return shape_ == AnswerShape::guarded ? ")]}'\n" + json_text : json_text;
+}
+
+void FakeServer::set_dict_shape(DictShape shape) {
+  std::lock_guard lock(mutex_);
+  dict_shape_ = shape;
+}
+
+void FakeServer::block_client(const std::string& client, Block how) {
+  std::lock_guard lock(mutex_);
+  blocked_clients_[client] = how;
+}
+
+void FakeServer::fail_lists_and_odd_texts(bool lists, bool odd_texts) {
+  std::lock_guard lock(mutex_);
+  fail_lists_ = lists;
+  fail_odd_texts_ = odd_texts;
+}
+
+bool FakeServer::blocked_or_refused(const RecordedRequest& r, httplib::Response& res) const {
+  const std::vector<std::string> client = r.values("client");
+  const std::vector<std::string> q = r.values("q");
+  std::optional<Block> block;
+  bool fail_lists = false, fail_odd = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!client.empty()) {
+      auto it = blocked_clients_.find(client.front());
+      if (it == blocked_clients_.end()) it = blocked_clients_.find("*");
+      if (it != blocked_clients_.end()) block = it->second;
+    }
+    fail_lists = fail_lists_;
+    fail_odd = fail_odd_texts_;
+  }
+  if (block) {
+    if (*block == Block::sorry_redirect) {
+      res.status = 302;
+      res.set_header("Location",
+                     "https://www.google.com/sorry/index?continue=https://translate.googleapis.com/"
+                     "translate_a/t");
+      res.set_content("<html><body>302 Moved</body></html>", "text/html");
+    } else {
+      res.status = *block == Block::captcha ? 429 : 503;
+      res.set_content(CAPTCHA_PAGE, "text/html; charset=UTF-8");
+    }
+    return true;
+  }
+  if (client.empty()) return false;
+  if ((fail_lists && q.size() >= 2) || (fail_odd && q.size() == 1 && code_points(q[0]) % 2 == 1)) {
+    res.status = 500;
+    res.set_content("<html><body>Error 500 (Server Error)</body></html>", "text/html");
+    return true;
+  }
+  return false;
 }
 
 void FakeServer::set_max_request_chars(std::size_t max_chars) {
@@ -255,6 +324,10 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(record);
+  }
+  if (blocked_or_refused(record, res)) return true;
+  {
+    std::lock_guard lock(mutex_);
     if (!faults_.empty()) {
       queued = faults_.front();
       pending = queued.fault;
@@ -274,7 +347,18 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
     case Fault::unavailable:
       res.status = *pending == Fault::rate_limited ? 429 : 503;
       if (!queued.retry_after.empty()) res.set_header("Retry-After", queued.retry_after);
+      res.set_content(RATE_LIMIT_PAGE, "text/html; charset=UTF-8");
+      return true;
+    case Fault::blocked:
+      res.status = 429;
       res.set_content(CAPTCHA_PAGE, "text/html; charset=UTF-8");
+      return true;
+    case Fault::portal:
+      res.status = 200;
+      res.set_content(
+          "<!DOCTYPE html><html><head><title>Hotel Wi-Fi</title></head><body>Sign in "
+          "to continue</body></html>",
+          "text/html");
       return true;
     case Fault::server_error:
       res.status = 500;
@@ -296,10 +380,16 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
                                [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
       return true;
     case Fault::quota_exceeded:
-      answer_cloud_error(res, 403, "Daily Limit Exceeded", "PERMISSION_DENIED");
+      answer_cloud_error(res, 403, "Daily Limit Exceeded", "PERMISSION_DENIED",
+                         "dailyLimitExceeded");
+      return true;
+    case Fault::cloud_rate_limited:
+      answer_cloud_error(res, 403, "User Rate Limit Exceeded", "PERMISSION_DENIED",
+                         "userRateLimitExceeded");
       return true;
     case Fault::cloud_error:
-      answer_cloud_error(res, queued.status, queued.message, "INVALID_ARGUMENT");
+      answer_cloud_error(res, queued.status, queued.message, "INVALID_ARGUMENT",
+                         queued.retry_after);
       return true;
     case Fault::redirect:
       res.status = queued.status;
@@ -312,6 +402,16 @@ bool FakeServer::begin(const httplib::Request& req, httplib::Response& res,
       return false;
   }
   return false;
+}
+
+bool FakeServer::refused_fields(const std::vector<std::string>& q,
+                                const std::vector<std::string>& tl, bool wrong_fields,
+                                httplib::Response& res) const {
+  if (q.empty() || tl.size() != 1 || wrong_fields) {
+    res.status = 400;
+    return true;
+  }
+  return too_large(q, res);
 }
 
 bool FakeServer::too_large(const std::vector<std::string>& texts, httplib::Response& res) const {
@@ -335,11 +435,8 @@ void FakeServer::handle_single(const httplib::Request& req, httplib::Response& r
   if (begin(req, res, fault, r)) return;
   auto q = r.values("q");
   auto tl = r.values("tl");
-  if (q.size() != 1 || tl.size() != 1 || r.values("dt") != std::vector<std::string>{"t"}) {
-    res.status = 400;
+  if (refused_fields(q, tl, q.size() != 1 || r.values("dt") != std::vector<std::string>{"t"}, res))
     return;
-  }
-  if (too_large(q, res)) return;
   AnswerShape shape;
   {
     std::lock_guard lock(mutex_);
@@ -369,6 +466,7 @@ void FakeServer::handle_single(const httplib::Request& req, httplib::Response& r
 }
 
 void FakeServer::refuse_get_list(const httplib::Request& req, httplib::Response& res) {
+  if (req.get_param_value("client") == "dict-chrome-ex") return handle_dict(req, res);
   std::optional<Fault> fault;
   RecordedRequest r;
   if (begin(req, res, fault, r)) return;
@@ -376,17 +474,42 @@ void FakeServer::refuse_get_list(const httplib::Request& req, httplib::Response&
   res.set_content("<html><body>Error 400 (Bad Request)</body></html>", "text/html");
 }
 
-void FakeServer::handle_list(const httplib::Request& req, httplib::Response& res) {
+void FakeServer::handle_dict(const httplib::Request& req, httplib::Response& res) {
   std::optional<Fault> fault;
   RecordedRequest r;
   if (begin(req, res, fault, r)) return;
   auto q = r.values("q");
   auto tl = r.values("tl");
-  if (q.empty() || tl.size() != 1) {
-    res.status = 400;
-    return;
+  // dict-chrome-ex takes no dt field.
+  if (refused_fields(q, tl, !r.values("dt").empty(), res)) return;
+  DictShape shape;
+  {
+    std::lock_guard lock(mutex_);
+    shape = dict_shape_;
   }
-  if (too_large(q, res)) return;
+  if (shape == DictShape::first_only) q.resize(1);
+  if (fault == Fault::wrong_count) q.pop_back();
+  json out = json::array();
+  for (const auto& text : q) {
+    const std::string t = translate(tl[0], text);
+    if (shape == DictShape::pairs) {
+      out.push_back({t, "en"});
+    } else {
+      out.push_back(t);
+    }
+  }
+  if (shape == DictShape::flat_pair && q.size() == 1) out.push_back("en");
+  answer_json(res, out.dump());
+}
+
+void FakeServer::handle_list(const httplib::Request& req, httplib::Response& res) {
+  if (req.get_param_value("client") == "dict-chrome-ex") return handle_dict(req, res);
+  std::optional<Fault> fault;
+  RecordedRequest r;
+  if (begin(req, res, fault, r)) return;
+  auto q = r.values("q");
+  auto tl = r.values("tl");
+  if (refused_fields(q, tl, false, res)) return;
   AnswerShape shape;
   {
     std::lock_guard lock(mutex_);

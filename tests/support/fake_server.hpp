@@ -47,9 +47,27 @@ enum class Fault {
   wrong_count,       // 200, one translation fewer than texts
   stall,             // no answer until the client gives up (or the stall limit passes)
   close_connection,  // the connection closes in the middle of the answer
-  quota_exceeded,    // 403 with a Cloud API error object "Daily Limit Exceeded"
-  cloud_error,       // a Cloud API error object as given to fail_next_with_error
-  redirect,          // a redirect as given to redirect_next
+  quota_exceeded,  // 403 with a Cloud API error object "Daily Limit Exceeded" (dailyLimitExceeded)
+  cloud_rate_limited,  // 403 with a Cloud API error object of reason userRateLimitExceeded
+  cloud_error,         // a Cloud API error object as given to fail_next_with_error
+  redirect,            // a redirect as given to redirect_next
+  blocked,             // 429 with Google's "unusual traffic" CAPTCHA page
+  portal,              // 200 with a captive portal's sign-in page
+};
+
+// How the fake blocks a keyless client, as Google does a network it suspects.
+enum class Block {
+  captcha,         // 429 with the "unusual traffic" CAPTCHA page
+  sorry_redirect,  // 302 to https://www.google.com/sorry/index?continue=...
+  captcha_503,     // 503 with the CAPTCHA page
+};
+
+// How the dict-chrome-ex client (GET or POST /translate_a/t?client=dict-chrome-ex) answers.
+enum class DictShape {
+  strings,     // ["text"], ["a","b"]
+  pairs,       // [["text","en"]], [["a","en"],["b","en"]]
+  flat_pair,   // one text: ["text","en"]; several: a list of strings
+  first_only,  // several texts by POST: only the first one's translation; one text: ["text"]
 };
 
 // How the keyless endpoints shape a good answer.
@@ -78,8 +96,9 @@ class FakeServer {
   // The next `times` requests get `fault`; faults queue up in order. `retry_after`, if not
   // empty, is sent as the Retry-After header of a 429 or 503.
   void fail_next(Fault fault, int times = 1, const std::string& retry_after = "");
-  // The next request gets a Cloud API error object with this HTTP status and message.
-  void fail_next_with_error(int status, const std::string& message);
+  // The next request gets a Cloud API error object with this HTTP status, message and reason
+  // (error.errors[0].reason, none when empty).
+  void fail_next_with_error(int status, const std::string& message, const std::string& reason = "");
   // Every request gets `fault` from now on (after the queued ones), until end_outage().
   void start_outage(Fault fault, const std::string& retry_after = "");
   void end_outage();
@@ -88,6 +107,13 @@ class FakeServer {
   // How long a stalled request waits before answering "[]" (20 s unless set).
   void set_stall_limit(std::chrono::milliseconds limit);
   void set_answer_shape(AnswerShape shape);
+  void set_dict_shape(DictShape shape);
+  // Requests of keyless `client` ("gtx", "dict-chrome-ex"; "*" for every keyless client) are
+  // blocked from now on, before any queued fault.
+  void block_client(const std::string& client, Block how = Block::captcha);
+  // Keyless requests of several texts fail with HTTP 500; so do single texts of an odd number of
+  // code points when `odd_texts` is set (a service that refuses batches and some texts).
+  void fail_lists_and_odd_texts(bool lists, bool odd_texts);
   // Every answer waits this long first.
   void set_latency(std::chrono::milliseconds latency);
   // Requests with more code points of text than this get HTTP 413, as the real service refuses
@@ -106,9 +132,15 @@ class FakeServer {
   bool begin(const httplib::Request& req, httplib::Response& res, std::optional<Fault>& pending,
              RecordedRequest& record);
   bool too_large(const std::vector<std::string>& texts, httplib::Response& res) const;
+  // Answers 400 for missing or wrong fields, 413 for too much text; true when it answered.
+  bool refused_fields(const std::vector<std::string>& q, const std::vector<std::string>& tl,
+                      bool wrong_fields, httplib::Response& res) const;
   void handle_single(const httplib::Request& req, httplib::Response& res);
   void handle_list(const httplib::Request& req, httplib::Response& res);
   void refuse_get_list(const httplib::Request& req, httplib::Response& res);
+  void handle_dict(const httplib::Request& req, httplib::Response& res);
+  // Answers a request that its client's block or the list and text rules fail; true when done.
+  bool blocked_or_refused(const RecordedRequest& r, httplib::Response& res) const;
   void handle_cloud_translate(const httplib::Request& req, httplib::Response& res);
   void handle_cloud_languages(const httplib::Request& req, httplib::Response& res);
   bool key_refused(const httplib::Request& req, httplib::Response& res) const;
@@ -135,6 +167,10 @@ class FakeServer {
   AnswerShape shape_ = AnswerShape::standard;
   std::chrono::milliseconds latency_{0};
   std::size_t max_request_chars_ = 5000;
+  DictShape dict_shape_ = DictShape::strings;
+  std::map<std::string, Block> blocked_clients_;
+  bool fail_lists_ = false;
+  bool fail_odd_texts_ = false;
   std::vector<RecordedRequest> requests_;
 };
 

@@ -44,7 +44,24 @@ const std::vector<std::string> TEXT_KEYS = {"title",
                                             "opt_sentences",
                                             "opt_media_names",
                                             "lbl_source_lang",
-                                            "source_auto"};
+                                            "source_auto",
+                                            "btn_stop",
+                                            "waiting_service",
+                                            "ask_overwrite_title",
+                                            "ask_overwrite",
+                                            "btn_yes",
+                                            "btn_no",
+                                            "btn_open_file",
+                                            "btn_open_folder",
+                                            "col_file",
+                                            "col_output",
+                                            "col_state",
+                                            "state_waiting",
+                                            "state_running",
+                                            "state_done",
+                                            "state_failed",
+                                            "state_stopped",
+                                            "queue_summary"};
 
 bool is_nfc(const std::string& text) {
   UErrorCode status = U_ZERO_ERROR;

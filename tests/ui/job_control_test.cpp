@@ -2,7 +2,11 @@
 // checks, whole jobs with a scripted client, and closing the window while a job runs.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/text/unicode_text.hpp"
 #include "settings/settings.hpp"
 #include "support/hanging_client.hpp"
 #include "ui/interface_texts.hpp"
@@ -29,15 +34,6 @@ const char* label_with_suffix(const TargetCatalogue& catalogue, const std::strin
   return "";
 }
 
-// The names in a folder, sorted: what a job left behind.
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST_F(JobControlTest, OutputNameSuggestion) {
   struct Row {
     const char* input;
@@ -53,7 +49,10 @@ TEST_F(JobControlTest, OutputNameSuggestion) {
       {"  C:/subs/movie.srt \t", "ja", "C:/subs/movie_ja.srt"},
       {"C:/subs/.srt", "vi", "C:/subs/.srt_vi"},
       {"C:\\subs\\film.v2.srt", "zhtw", "C:\\subs\\film.v2_zhtw.srt"},
-      {"C:/subs/movie.txt", "ja", nullptr},
+      // Any name is suggested for: the suffix goes before its extension, or at its end.
+      {"C:/subs/notes.txt", "ja", "C:/subs/notes_ja.txt"},
+      {"C:/subs/movie_en", "ja", "C:/subs/movie_ja"},
+      {"C:/subs/", "ja", nullptr},
       {"", "ja", nullptr},
       {"   ", "ja", nullptr},
   };
@@ -118,7 +117,7 @@ TEST_F(JobControlTest, FileDialogs) {
   auto* browse_in = find<QPushButton>("btn_browse_in");
   auto* browse_out = find<QPushButton>("btn_browse_out");
   pick(find<QComboBox>("cb_lang"), "VietNam");
-  dialogs->open_answers = {"/picked/in.srt"};
+  dialogs->open_answers = {QStringList{"/picked/in.srt"}};
   dialogs->save_answers = {"/picked/out.srt"};
   browse_in->click();
   EXPECT_EQ(app.input_var.get(), "/picked/in.srt");
@@ -190,7 +189,11 @@ TEST_F(JobControlTest, StartChecksRunInOrderAndChangeNothing) {
     ASSERT_EQ(dialogs->shown.size(), 1u);
     EXPECT_EQ(dialogs->shown[0].kind, "error");
     EXPECT_EQ(dialogs->shown[0].title, "Error");
-    EXPECT_EQ(dialogs->shown[0].text, ui("China", row.key));
+    // A path that names nothing is named in the message.
+    const bool names_path =
+        std::string(row.key) == "err_invalid_input" && !trim_whitespace(row.input).empty();
+    EXPECT_EQ(dialogs->shown[0].text,
+              ui("China", row.key) + (names_path ? "\n\n" + q(row.input) : QString()));
     EXPECT_TRUE(start->isEnabled());
     EXPECT_EQ(find<QPlainTextEdit>("log_box")->toPlainText(), "earlier line\n");
     EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "25% (1/4)");
@@ -199,15 +202,17 @@ TEST_F(JobControlTest, StartChecksRunInOrderAndChangeNothing) {
   EXPECT_EQ(dir.read(existing), content);
   EXPECT_TRUE(std::filesystem::is_symlink(symlink));
 
-  // A copy with the same content is another file: the job runs.
+  // A copy with the same content is another file: the job runs once its replacement is agreed.
   script->available = true;
   app.input_var.set(q(existing));
   app.output_var.set(q(dir.write("copy.srt", content)));
   dialogs->shown.clear();
+  dialogs->ask_answers = {true};
   start->click();
   ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
-  ASSERT_EQ(dialogs->shown.size(), 1u);
-  EXPECT_EQ(dialogs->shown[0].kind, "info");
+  ASSERT_EQ(dialogs->shown.size(), 2u);
+  EXPECT_EQ(dialogs->shown[0].kind, "ask");
+  EXPECT_EQ(dialogs->shown[1].kind, "info");
 }
 
 TEST_F(JobControlTest, ProgressLabel) {
@@ -318,7 +323,10 @@ TEST_F(JobControlTest, FolderAsInputFailsWithTheLocalizedLineAndDialog) {
   const QStringList lines = log_lines();
   ASSERT_EQ(lines.size(), 6);
   EXPECT_EQ(lines[4], "");
-  const QString prefix = "[" + ui("VietNam", "err_msg") + "]: ";
+  // One colon: the localized prefix's own is dropped inside the brackets.
+  QString bare = ui("VietNam", "err_msg");
+  bare.chop(1);
+  const QString prefix = "[" + bare + "]: ";
   ASSERT_TRUE(lines[5].startsWith(prefix)) << lines[5].toStdString();
   const QString description = lines[5].mid(prefix.size());
   EXPECT_FALSE(description.isEmpty());
@@ -327,6 +335,8 @@ TEST_F(JobControlTest, FolderAsInputFailsWithTheLocalizedLineAndDialog) {
   EXPECT_EQ(dialogs->shown[0].title, "Error");
   EXPECT_EQ(dialogs->shown[0].text, ui("VietNam", "err_msg") + " " + description);
   EXPECT_EQ(shown_text(start), ui("VietNam", "btn_start"));
+  // A failed job leaves no green bar behind.
+  EXPECT_EQ(find<QProgressBar>("progress_bar")->property("kotrel_state"), "failed");
   // The start reset the progress display; the job reported no block.
   EXPECT_EQ(find<QProgressBar>("progress_bar")->value(), 0);
   EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "0%");
@@ -364,6 +374,7 @@ TEST_F(JobControlTest, LanguageSwitchDuringAJobAndASecondJob) {
 
   // A second job starts from a cleared log and progress display.
   app.input_var.set(q(in));
+  dialogs->ask_answers = {true};  // it replaces the first job's output
   start->click();
   EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "0%");
   EXPECT_EQ(find<QProgressBar>("progress_bar")->value(), 0);
@@ -483,6 +494,135 @@ TEST_F(JobControlTest, ClosingWhileReportsFloodInEndsTheJob) {
   const auto names = names_in(dir.path());
   EXPECT_TRUE(names == (std::vector<std::string>{"long.srt", "settings"}) ||
               names == (std::vector<std::string>{"long.srt", "long_vi.srt", "settings"}));
+}
+
+TEST_F(JobControlTest, AnExistingOutputIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::string in = write_srt("movie.srt", 2);
+  const std::string out = dir.write("movie_vi.srt", "earlier result");
+  auto& app = make_window();
+  auto* start = find<QPushButton>("btn_start");
+  pick(find<QComboBox>("cb_lang"), "China");
+  app.log("earlier line");
+  type_into(find<QLineEdit>("entry_input"), q(in));
+  ASSERT_EQ(app.output_var.get(), q(out));
+
+  // A suggested (or typed) path is asked for; No changes nothing.
+  start->click();
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->shown[0].kind, "ask");
+  EXPECT_EQ(dialogs->shown[0].title, ui("China", "ask_overwrite_title"));
+  EXPECT_EQ(dialogs->shown[0].text, ui("China", "ask_overwrite").arg(q(out)));
+  EXPECT_EQ(dialogs->ask_buttons, (QStringList{ui("China", "btn_yes"), ui("China", "btn_no")}));
+  EXPECT_TRUE(start->isEnabled());
+  EXPECT_TRUE(job_thread().isNull());
+  EXPECT_EQ(log_lines(), QStringList{"earlier line"});
+  EXPECT_EQ(dir.read(out), "earlier result");
+
+  // A path chosen in the save dialog was asked for there: START runs at once.
+  dialogs->shown.clear();
+  dialogs->save_answers = {q(out)};
+  find<QPushButton>("btn_browse_out")->click();
+  start->click();
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
+  EXPECT_TRUE(finish_jobs());
+  ASSERT_EQ(dialogs->shown.size(), 2u);
+  EXPECT_EQ(dialogs->shown[1].kind, "info");
+  EXPECT_NE(dir.read(out), "earlier result");
+
+  // Once the suggestion replaces that path, the question comes back.
+  dialogs->shown.clear();
+  type_into(find<QLineEdit>("entry_input"), q(in));
+  start->click();
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_EQ(dialogs->shown[0].kind, "ask");
+}
+
+TEST_F(JobControlTest, EnterInAPathFieldStartsTheJob) {
+  const std::string in = write_srt("movie.srt", 2);
+  auto gate = hold_jobs();
+  auto& app = make_window();
+  auto* start = find<QPushButton>("btn_start");
+  app.input_var.set(q(in));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(find<QLineEdit>("entry_output"), &enter);
+  EXPECT_FALSE(start->isEnabled());
+  ASSERT_TRUE(pump_until([&] { return gate->entered(); }));
+  // While the job runs Enter starts nothing more.
+  QCoreApplication::sendEvent(find<QLineEdit>("entry_input"), &enter);
+  gate->open();
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
+  EXPECT_TRUE(finish_jobs());
+  std::lock_guard lock(script->mutex);
+  EXPECT_EQ(script->created.size(), 1u);
+}
+
+TEST_F(JobControlTest, TheEndDialogOpensTheResultOrItsFolder) {
+  const std::string in = write_srt("movie.srt", 1);
+  auto& app = make_window();
+  auto* start = find<QPushButton>("btn_start");
+  pick(find<QComboBox>("cb_lang"), "VietNam");
+  app.input_var.set(q(in));
+  const struct {
+    DoneChoice choice;
+    std::vector<QString> opened;
+  } rows[] = {{DoneChoice::Close, {}},
+              {DoneChoice::OpenFile, {q(dir.file("movie_vi.srt"))}},
+              {DoneChoice::OpenFolder, {q(dir.path().string())}}};
+  for (const auto& row : rows) {
+    dialogs->done_choice = row.choice;
+    dialogs->opened.clear();
+    dialogs->ask_answers = {true};
+    start->click();
+    ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
+    EXPECT_TRUE(finish_jobs());
+    EXPECT_EQ(dialogs->done_buttons,
+              (QStringList{ui("VietNam", "btn_open_file"), ui("VietNam", "btn_open_folder")}));
+    EXPECT_EQ(dialogs->opened, row.opened);
+  }
+}
+
+TEST_F(JobControlTest, TheLogFollowsNewLinesOnlyWhileItShowsItsEnd) {
+  auto& app = make_window();
+  QScrollBar* scroll = find<QPlainTextEdit>("log_box")->verticalScrollBar();
+  for (int i = 0; i < 200; ++i) app.log(QStringLiteral("line %1").arg(i));
+  pump();
+  ASSERT_GT(scroll->maximum(), 0);
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+  scroll->setValue(10);  // the user reads back
+  app.log("one more");
+  EXPECT_EQ(scroll->value(), 10);
+  scroll->setValue(scroll->maximum());  // and returns to the end
+  app.log("and another");
+  EXPECT_EQ(scroll->value(), scroll->maximum());
+}
+
+TEST_F(JobControlTest, AStalledServiceIsShownAsAWaitForIt) {
+  const std::string in = write_srt("movie.srt", 3);
+  auto provider = std::make_shared<HangingProvider>();
+  auto& app = make_window(provider);
+  app.set_stall_notice_after(std::chrono::milliseconds(50));
+  pick(find<QComboBox>("cb_lang"), "China");
+  app.input_var.set(q(in));
+  auto* bar = find<QProgressBar>("progress_bar");
+  find<QPushButton>("btn_start")->click();
+  EXPECT_FALSE(bar->isTextVisible());
+  ASSERT_TRUE(pump_until([&] { return bar->isTextVisible(); }));
+  EXPECT_EQ(bar->format(), ui("China", "waiting_service").arg(0));
+  find<QPushButton>("btn_stop")->click();
+  ASSERT_TRUE(pump_until([&] { return find<QPushButton>("btn_start")->isEnabled(); }));
+  EXPECT_FALSE(bar->isTextVisible());
+}
+
+TEST_F(JobControlTest, QtsOwnTextsFollowTheInterfaceLanguageWhereTheSystemHasThem) {
+  const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm";
+  if (!QFileInfo::exists(qm)) GTEST_SKIP() << qm.toStdString() << " is not installed";
+  make_window();
+  auto qt_text = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+  EXPECT_EQ(qt_text(), "Look in:");
+  pick(find<QComboBox>("cb_lang"), "China");
+  EXPECT_NE(qt_text(), "Look in:");
+  pick(find<QComboBox>("cb_lang"), "VietNam");  // Debian has none: English again
+  EXPECT_EQ(qt_text(), "Look in:");
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ TEST_F(MemoryWindowTest, AJobRunAgainSendsNothingAndTheLogSaysWhatBecameOfTheMem
       << first_log[5].toStdString();
   EXPECT_EQ(first_log[6], "[1/25] Line 1 -> vi:Line 1");
 
+  dialogs->ask_answers = {true};  // the second run replaces the first run's output
   const auto [second_log, second_calls] = run();
   EXPECT_EQ(second_calls, 0u);
   QStringList expected = first_log;

@@ -7,8 +7,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <QUrl>
 
+#include "support/run_program.hpp"
+#include "support/scoped_variable.hpp"
 #include "ui/file_drop.hpp"
 #include "ui/start_arguments.hpp"
 #include "window_fixture.hpp"
@@ -20,19 +23,21 @@ using OpenFileTest = WindowTest;
 
 TEST_F(OpenFileTest, StartArguments) {
   const QString file = q(write_srt("movie.srt", 1));
+  const QString other = q(write_srt("other.srt", 1));
   const QString folder = q(dir.path().string());
   const QString missing = q(dir.file("missing.srt"));
   struct Case {
     QStringList arguments;
-    QString file;
+    QStringList files;
     QStringList ignored;
   };
   const Case cases[] = {
       {{}, {}, {}},
-      {{file}, file, {}},
+      {{file}, {file}, {}},
       {{missing}, {}, {missing}},
       {{folder}, {}, {folder}},
-      {{file, file}, {}, {file, file}},
+      {{file, file}, {file}, {}},
+      {{other, missing, file}, {other, file}, {missing}},
       {{QStringLiteral("--help")}, {}, {QStringLiteral("--help")}},
       {{QStringLiteral("-platform"), QStringLiteral("xcb")},
        {},
@@ -41,18 +46,27 @@ TEST_F(OpenFileTest, StartArguments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(u' ').toStdString());
     const StartArguments start = read_start_arguments(c.arguments);
-    EXPECT_EQ(start.file, c.file);
+    EXPECT_EQ(start.files, c.files);
     EXPECT_EQ(start.ignored, c.ignored);
   }
 }
 
+// The window program is started with the file (Explorer's "Open With", a desktop entry's %f) in
+// a process of its own: a name outside the system's ANSI code page must arrive whole.
+TEST_F(OpenFileTest, AFileNamedInVietnameseOrChineseIsOpenedAtStart) {
+  const std::string file = write_srt("Phụ đề tiếng Việt 中文字幕.srt", 1);
+  const ScopedVariable output(HELPER_OUTPUT_ENV, dir.file("start.txt"));
+  ASSERT_EQ(run_sibling_program("print_start_file", {file}), 0);
+  EXPECT_EQ(dir.read("start.txt"), file + "\n");
+}
+
 TEST_F(OpenFileTest, TheIgnoredArgumentIsNamedInTheInterfaceLanguage) {
   EXPECT_EQ(ignored_argument_message("English", "-x"),
-            R"(ignored argument "-x" (the window opens a single existing file))");
+            R"(ignored argument "-x" (the window opens existing files))");
   EXPECT_EQ(ignored_argument_message("VietNam", "-x"), ui("VietNam", "arg_ignored").arg("-x"));
   EXPECT_EQ(ignored_argument_message("China", "-x"), ui("China", "arg_ignored").arg("-x"));
   EXPECT_EQ(ignored_argument_message("Klingon", "%2 %1"),
-            R"(ignored argument "%2 %1" (the window opens a single existing file))");
+            R"(ignored argument "%2 %1" (the window opens existing files))");
 }
 
 TEST_F(OpenFileTest, AnOpenedFileIsAsIfTypedAndStartsNothing) {
@@ -106,17 +120,21 @@ TEST_F(OpenFileTest, AFileDroppedOnTheWindowOrAFieldOpensIt) {
   EXPECT_TRUE(dialogs->shown.empty());
 }
 
-TEST_F(OpenFileTest, OfSeveralDroppedItemsTheFirstFileIsOpened) {
+TEST_F(OpenFileTest, SeveralDroppedFilesFillTheQueue) {
   const std::string first = write_srt("first.srt", 1);
   const std::string second = write_srt("second.srt", 1);
   const std::unique_ptr<QMimeData> data(
       urls({QUrl("https://example.com/a.srt"), QUrl::fromLocalFile(q(dir.path().string())),
             QUrl::fromLocalFile(q(dir.file("missing.srt"))), QUrl::fromLocalFile(q(first)),
             QUrl::fromLocalFile(q(second))}));
-  EXPECT_EQ(dropped_file(data.get()), q(first));
+  EXPECT_EQ(dropped_files(data.get()), (QStringList{q(first), q(second)}));
   make_window();
   EXPECT_EQ(drag_and_drop(&w(), *data), std::make_pair(true, true));
   EXPECT_EQ(w().input_var.get(), q(first));
+  const auto* queue = find<QTreeView>("queue_view");
+  EXPECT_TRUE(queue->isVisible());
+  EXPECT_EQ(queue->model()->rowCount(), 2);
+  EXPECT_FALSE(find<QLineEdit>("entry_output")->isEnabled());
 }
 
 TEST_F(OpenFileTest, DropsWithoutAFileAreRefusedAndTextStillDropsIntoAField) {

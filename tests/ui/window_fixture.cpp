@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <thread>
 
 #include "ui/interface_texts.hpp"
@@ -76,6 +77,14 @@ QString q(const std::string& utf8) {
   return QString::fromStdString(utf8);
 }
 
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 QString ui(const char* language, const char* key) {
   return q(ui_text(language, key));
 }
@@ -89,11 +98,11 @@ WindowTest::~WindowTest() {
   pump();
 }
 
-SRTTranslatorApp& WindowTest::make_window(
-    std::shared_ptr<const TranslationClientProvider> provider) {
+SRTTranslatorApp& WindowTest::make_window(std::shared_ptr<const TranslationClientProvider> provider,
+                                          std::chrono::milliseconds batch_pause) {
   if (!provider) provider = std::make_shared<FakeProvider>(script);
-  window = new SRTTranslatorApp(std::move(provider), catalogue, dialogs, settings_file,
-                                std::chrono::milliseconds(0));
+  window =
+      new SRTTranslatorApp(std::move(provider), catalogue, dialogs, settings_file, batch_pause);
   window->show();
   pump();
   return *window;

@@ -11,8 +11,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +28,11 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+
+// Failures show texts as text, not as lists of code units.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace kotrel::test {
 
@@ -45,10 +52,31 @@ class FakeDialogs : public Dialogs {
   void show_info(QWidget*, const QString& title, const QString& message) override {
     shown.push_back({"info", title, message, {}});
   }
-  QString open_file(QWidget*, const QString& title, const QString& file_types) override {
-    shown.push_back({"open", title, file_types, {}});
-    return next(open_answers);
+  // The success dialog is recorded as "info"; it answers `done_choice`.
+  DoneChoice show_done(QWidget*, const QString& title, const QString& message,
+                       const QString& open_file_text, const QString& open_folder_text) override {
+    shown.push_back({"info", title, message, {}});
+    done_buttons = {open_file_text, open_folder_text};
+    return done_choice;
   }
+  // Answers from `ask_answers`; with none left, No.
+  bool ask(QWidget*, const QString& title, const QString& message, const QString& yes_text,
+           const QString& no_text) override {
+    shown.push_back({"ask", title, message, {}});
+    ask_buttons = {yes_text, no_text};
+    if (ask_answers.empty()) return false;
+    const bool answer = ask_answers.front();
+    ask_answers.pop_front();
+    return answer;
+  }
+  QStringList open_files(QWidget*, const QString& title, const QString& file_types) override {
+    shown.push_back({"open", title, file_types, {}});
+    if (open_answers.empty()) return {};
+    QStringList answer = open_answers.front();
+    open_answers.pop_front();
+    return answer;
+  }
+  void open_location(const QString& path) override { opened.push_back(path); }
   QString save_file(QWidget*, const QString& title, const QString& file_types,
                     const QString& default_suffix) override {
     shown.push_back({"save", title, file_types, default_suffix});
@@ -56,8 +84,13 @@ class FakeDialogs : public Dialogs {
   }
 
   std::vector<Shown> shown;
-  std::deque<QString> open_answers;
+  std::deque<QStringList> open_answers;
   std::deque<QString> save_answers;
+  std::deque<bool> ask_answers;
+  DoneChoice done_choice = DoneChoice::Close;
+  QStringList done_buttons;
+  QStringList ask_buttons;
+  std::vector<QString> opened;
 
  private:
   static QString next(std::deque<QString>& answers) {
@@ -105,6 +138,8 @@ void type_into(QLineEdit* entry, const QString& text);
 void pick(QComboBox* combo, const QString& entry);
 
 QString q(const std::string& utf8);
+// The names in a folder, sorted: what a job left behind.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
 QString ui(const char* language, const char* key);
 
 class WindowTest : public ::testing::Test {
@@ -112,7 +147,8 @@ class WindowTest : public ::testing::Test {
   ~WindowTest() override;
 
   // The real window with the scripted client, or with `provider` when one is given.
-  SRTTranslatorApp& make_window(std::shared_ptr<const TranslationClientProvider> provider = {});
+  SRTTranslatorApp& make_window(std::shared_ptr<const TranslationClientProvider> provider = {},
+                                std::chrono::milliseconds batch_pause = {});
   SRTTranslatorApp& w() { return *window; }
   // The window's widget with this object name (its member name); throws, failing the test, when
   // the window does not hold exactly one.

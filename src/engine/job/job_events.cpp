@@ -62,7 +62,8 @@ std::string not_retried_line(const job_event::BatchNotRetried& e) {
 
 std::string service_stopped_line(const job_event::ServiceStopped& e) {
   return "Stopped sending to the translation service after " + std::to_string(e.failures) +
-         " failed calls in a row; the remaining subtitle blocks keep their original text. Last "
+         (e.failures == 1 ? " failed call" : " failed calls in a row") +
+         "; the remaining subtitle blocks keep their original text. Last "
          "error: " +
          e.last_error;
 }
@@ -72,6 +73,12 @@ std::string pacing_line(const job_event::PacingSlowed& e) {
          std::to_string(e.pause.count()) +
          " ms after each batch from now on, doubling after each further limit up to " +
          std::to_string(e.max_pause.count()) + " ms.";
+}
+
+std::string batches_stopped_line(const job_event::BatchesStopped& e) {
+  return "Batch requests failed " + std::to_string(e.failures) +
+         " times in a row while single texts passed: sending one text per request for the rest "
+         "of the job.";
 }
 
 std::string untranslated_line(const job_event::Untranslated& e) {

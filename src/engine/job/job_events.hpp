@@ -50,6 +50,11 @@ struct ServiceStopped {
   int failures = 0;
   std::string last_error;
 };
+// Batch calls failed `failures` times in a row while texts sent one at a time passed: the rest of
+// the job sends one text per call.
+struct BatchesStopped {
+  int failures = 0;
+};
 // The service said "too many requests": the pause after each batch is now `pause`.
 struct PacingSlowed {
   std::chrono::milliseconds pause{0};
@@ -88,7 +93,7 @@ using JobEvent =
                  job_event::ClientNotice, job_event::BatchFallback, job_event::IrregularBlocks,
                  job_event::Untranslated, job_event::Done, job_event::Failed, job_event::Cancelled,
                  job_event::Finished, job_event::BatchNotRetried, job_event::ServiceStopped,
-                 job_event::PacingSlowed>;
+                 job_event::PacingSlowed, job_event::BatchesStopped>;
 
 // How many irregular blocks the warning names before "and N more".
 inline constexpr std::size_t IRREGULAR_BLOCKS_NAMED = 10;
@@ -120,6 +125,7 @@ std::string fallback_line(const job_event::BatchFallback& e);
 std::string not_retried_line(const job_event::BatchNotRetried& e);
 std::string service_stopped_line(const job_event::ServiceStopped& e);
 std::string pacing_line(const job_event::PacingSlowed& e);
+std::string batches_stopped_line(const job_event::BatchesStopped& e);
 std::string untranslated_line(const job_event::Untranslated& e);
 std::string done_line(const job_event::Done& e);
 std::string cancelled_line();
@@ -139,6 +145,8 @@ void format_log_lines(const JobEvent& event, Emit&& emit_line) {
     emit_line(detail::service_stopped_line(*e));
   } else if (const auto* e = std::get_if<job_event::PacingSlowed>(&event)) {
     emit_line(detail::pacing_line(*e));
+  } else if (const auto* e = std::get_if<job_event::BatchesStopped>(&event)) {
+    emit_line(detail::batches_stopped_line(*e));
   } else if (const auto* e = std::get_if<job_event::ClientNotice>(&event)) {
     emit_line(e->line);
   } else if (const auto* e = std::get_if<job_event::InputDecoded>(&event)) {

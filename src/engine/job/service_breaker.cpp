@@ -14,7 +14,7 @@ void ServiceBreaker::record_success() {
 bool ServiceBreaker::record_failure(FailureKind kind, const std::string& description) {
   if (tripped_ || !is_service_failure(kind)) return false;
   last_failure_ = description;
-  if (++in_a_row_ >= failures_to_stop_) tripped_ = true;
+  if (++in_a_row_ >= failures_to_stop_ || kind == FailureKind::exhausted) tripped_ = true;
   return tripped_;
 }
 

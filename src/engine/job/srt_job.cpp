@@ -11,6 +11,7 @@
 #include "engine/subtitle/format_tags.hpp"
 #include "engine/subtitle/srt_reader.hpp"
 #include "engine/subtitle/srt_writer.hpp"
+#include "engine/text/unicode_text.hpp"
 #include "engine/translation/translation_client.hpp"
 
 namespace kotrel {
@@ -70,6 +71,11 @@ std::string one_line(std::string text) {
 
 constexpr const char* EMPTY_ANSWER = "the service returned an empty translation";
 
+// Batch calls that fail in a row while texts sent one at a time pass, after which the job sends
+// one text per call: a service that refuses our batches would otherwise cost a failed call (and
+// its retries) for every batch.
+constexpr int BATCH_FAILURES_TO_STOP_BATCHES = 3;
+
 // Keeps one non-empty text in its original language, for `error`.
 void keep_original(BatchResult& result, const std::string& text, std::string error) {
   result.texts.push_back(text);
@@ -78,10 +84,14 @@ void keep_original(BatchResult& result, const std::string& text, std::string err
   result.last_error = std::move(error);
 }
 
-// Takes one translation into the batch result: an empty answer for a non-empty text is no
+bool is_blank(std::string_view text) {
+  return is_valid_utf8(text) ? trimmed_view(text).empty() : trim_ascii_spaces(text).empty();
+}
+
+// Takes one translation into the batch result: a blank answer for a text that is not blank is no
 // translation, so the text is kept and counted as untranslated.
 void take_translation(BatchResult& result, const std::string& text, std::string translation) {
-  if (translation.empty() && !text.empty()) {
+  if (is_blank(translation) && !is_blank(text)) {
     keep_original(result, text, EMPTY_ANSWER);
     return;
   }
@@ -90,11 +100,63 @@ void take_translation(BatchResult& result, const std::string& text, std::string 
   if (!text.empty()) ++result.translated;
 }
 
+// What the job's calls of the client share from batch to batch.
+struct CallState {
+  ServiceBreaker breaker;
+  int batch_failures_in_a_row = 0;  // batch calls failed while single texts passed
+  bool batches_stopped = false;
+  // Waits between the single calls of a batch once one of them has failed.
+  std::function<void()> pause_between_texts;
+};
+
+// The batch's texts one call each. Once a call has failed, the next ones are spaced out.
+void translate_one_by_one(TranslationClient& client, const std::vector<std::string>& texts,
+                          JobReporter& reporter, CallState& calls, BatchResult& result) {
+  result.texts.clear();
+  result.kept.clear();
+  result.texts.reserve(texts.size());
+  bool failed_before = false;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
+    if (text.empty()) {
+      result.texts.emplace_back();
+      result.kept.push_back(false);
+      continue;
+    }
+    if (calls.breaker.tripped()) {
+      keep_untranslated(result, texts, i);
+      break;
+    }
+    if (failed_before && calls.pause_between_texts) calls.pause_between_texts();
+    try {
+      std::string translation = client.translate_text(text);
+      if (client.last_call_reached_service()) {
+        result.reached_service = true;
+        calls.breaker.record_success();
+      }
+      take_translation(result, text, std::move(translation));
+    } catch (const Cancelled&) {
+      throw;
+    } catch (const std::exception& e) {
+      failed_before = true;
+      result.reached_service = true;
+      keep_original(result, text, e.what());
+      const auto* error = dynamic_cast<const TranslationError*>(&e);
+      count_failure(calls.breaker, error ? error->kind() : FailureKind::other, e.what(), reporter);
+    }
+  }
+}
+
 BatchResult translate_batch(TranslationClient& client, const std::vector<std::string>& texts,
-                            JobReporter& reporter, ServiceBreaker& breaker) {
+                            JobReporter& reporter, CallState& calls) {
   BatchResult result;
+  ServiceBreaker& breaker = calls.breaker;
   if (breaker.tripped()) {
     keep_untranslated(result, texts, 0);
+    return result;
+  }
+  if (calls.batches_stopped) {
+    translate_one_by_one(client, texts, reporter, calls, result);
     return result;
   }
   std::string batch_error;
@@ -105,7 +167,10 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
     // A short answer would silently drop cues from the output; treat it as a failed batch.
     if (answers.size() == texts.size()) {
       // An answer from a store of earlier translations says nothing about the service.
-      if (result.reached_service) breaker.record_success();
+      if (result.reached_service) {
+        breaker.record_success();
+        calls.batch_failures_in_a_row = 0;
+      }
       result.texts.reserve(texts.size());
       for (std::size_t i = 0; i < texts.size(); ++i)
         take_translation(result, texts[i], std::move(answers[i]));
@@ -135,37 +200,22 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
   }
 
   reporter.report(job_event::BatchFallback{batch_error});
-  result.texts.clear();
-  result.kept.clear();
-  result.texts.reserve(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const std::string& text = texts[i];
-    if (text.empty()) {
-      result.texts.emplace_back();
-      result.kept.push_back(false);
-      continue;
-    }
-    if (breaker.tripped()) {
-      keep_untranslated(result, texts, i);
-      break;
-    }
-    try {
-      std::string translation = client.translate_text(text);
-      if (client.last_call_reached_service()) {
-        result.reached_service = true;
-        breaker.record_success();
-      }
-      take_translation(result, text, std::move(translation));
-    } catch (const Cancelled&) {
-      throw;
-    } catch (const std::exception& e) {
-      result.reached_service = true;
-      keep_original(result, text, e.what());
-      const auto* error = dynamic_cast<const TranslationError*>(&e);
-      count_failure(breaker, error ? error->kind() : FailureKind::other, e.what(), reporter);
-    }
+  translate_one_by_one(client, texts, reporter, calls, result);
+  if (result.translated > 0 && ++calls.batch_failures_in_a_row >= BATCH_FAILURES_TO_STOP_BATCHES) {
+    calls.batches_stopped = true;
+    reporter.report(job_event::BatchesStopped{calls.batch_failures_in_a_row});
   }
   return result;
+}
+
+// Pauses as the job's context says; a stop request ends the pause.
+void pause_for(const JobContext& context, std::chrono::milliseconds duration) {
+  if (context.pause) {
+    context.pause(duration);
+    throw_if_stopped(context.stop);
+  } else {
+    sleep_or_cancel(duration, context.stop);
+  }
 }
 
 // Passes on what the client has to say about itself, before the blocks it concerns.
@@ -192,8 +242,13 @@ void run_job(const std::string& in_file, const std::string& out_file,
   report_client_notices(*client, reporter);
 
   SrtWriter writer;
-  ServiceBreaker breaker;
+  CallState calls;
+  ServiceBreaker& breaker = calls.breaker;
   BatchPacing pacing(context.batch_pause);
+  // A burst of single calls at a service that has just failed one would be the worst moment for
+  // it: once one fails, they are spaced by the batch pause.
+  if (context.batch_pause.count() > 0)
+    calls.pause_between_texts = [&] { pause_for(context, context.batch_pause); };
   bool told_slower = false;
   std::size_t translated = 0;
   std::size_t failed = 0;
@@ -213,7 +268,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
       ++irregular.count;
     }
 
-    BatchResult batch = translate_batch(*client, plan.texts(), reporter, breaker);
+    BatchResult batch = translate_batch(*client, plan.texts(), reporter, calls);
     report_client_notices(*client, reporter);
     if (!batch.last_error.empty()) last_error = batch.last_error;
     LaidOutBatch laid_out = plan.lay_out(std::move(batch.texts), batch.kept, rules);
@@ -236,12 +291,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
       reporter.report(job_event::PacingSlowed{pacing.pause(), MAX_RATE_LIMITED_PAUSE});
     }
     if (!batch.reached_service) continue;
-    if (context.pause) {
-      context.pause(pacing.pause());
-      throw_if_stopped(context.stop);
-    } else {
-      sleep_or_cancel(pacing.pause(), context.stop);
-    }
+    pause_for(context, pacing.pause());
   }
 
   // Writing a file that is entirely untranslated would pass a failure off as a result.

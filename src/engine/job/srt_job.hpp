@@ -55,7 +55,8 @@ inline constexpr std::size_t BATCH_SIZE = 20;
 inline constexpr std::chrono::milliseconds DEFAULT_BATCH_PAUSE{300};
 
 // How a job runs, besides what it translates: the pause after each batch (doubled after rate
-// limits, see batch_pacing.hpp), and the token through which it is asked to stop (between
+// limits, see batch_pacing.hpp; also between the single calls of a failed batch once one of them
+// has failed), and the token through which it is asked to stop (between
 // batches, in pauses and retries, inside a transfer).
 struct JobContext {
   std::chrono::milliseconds batch_pause = DEFAULT_BATCH_PAUSE;

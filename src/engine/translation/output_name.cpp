@@ -33,13 +33,21 @@ bool is_safe_suffix(std::string_view suffix) {
 
 std::optional<std::string> output_path_for(std::string_view path_view, std::string_view tag,
                                            const TargetCatalogue& catalogue, NameStyle style) {
-  if (!has_srt_extension(path_view) || !is_safe_suffix(tag)) return std::nullopt;
+  if (!has_srt_extension(path_view)) return std::nullopt;
+  return output_path_for_name(path_view, tag, catalogue, style);
+}
+
+std::optional<std::string> output_path_for_name(std::string_view path_view, std::string_view tag,
+                                                const TargetCatalogue& catalogue, NameStyle style) {
+  if (!is_safe_suffix(tag)) return std::nullopt;
   const std::string path(path_view);
 
   // The extension starts at the last dot of the final component, unless only dots precede it
   // there (".srt" or "..srt" is a name, not an extension).
   std::size_t name_start = path.find_last_of("/\\");
   name_start = name_start == std::string::npos ? 0 : name_start + 1;
+  // A path that ends in a separator names a folder, not a file to name an output after.
+  if (name_start == path.size()) return std::nullopt;
   std::string base = path;
   std::string ext;
   std::size_t dot = path.rfind('.');

@@ -27,12 +27,25 @@ std::optional<std::string> output_path_for(std::string_view path, std::string_vi
                                            const TargetCatalogue& catalogue,
                                            NameStyle style = NameStyle::underscore);
 
+// The same rule for any file name: the suffix goes before whatever extension the name has, or at
+// its end when it has none (notes.txt -> notes_vi.txt, notes -> notes_vi); nullopt when the path
+// has no file name (empty, or ending in a separator).
+std::optional<std::string> output_path_for_name(std::string_view path, std::string_view tag,
+                                                const TargetCatalogue& catalogue,
+                                                NameStyle style = NameStyle::underscore);
+
 // The same for an input as the user gave it: whitespace around it is no part of the name. (The
 // trimming needs Unicode data; the rule itself needs none and is built without it too.)
 inline std::optional<std::string> suggest_output_path(std::string_view input, std::string_view tag,
                                                       const TargetCatalogue& catalogue,
                                                       NameStyle style = NameStyle::underscore) {
   return output_path_for(trimmed_view(input), tag, catalogue, style);
+}
+// The window's suggestion: any name of an input as the user gave it.
+inline std::optional<std::string> suggest_output_name(std::string_view input, std::string_view tag,
+                                                      const TargetCatalogue& catalogue,
+                                                      NameStyle style = NameStyle::underscore) {
+  return output_path_for_name(trimmed_view(input), tag, catalogue, style);
 }
 
 }  // namespace kotrel

@@ -21,13 +21,19 @@ enum class FailureKind {
                 // address (401, 403, 404, 405)
   rejected,     // the service refused this one request (another 4xx): a problem of its texts
   bad_answer,   // an answer of a shape the client does not know
+  unreadable,   // an answer that is no answer at all: a web page, an empty body, a 204, a status
+                // outside 100-599 (a captive portal, a proxy in the way)
+  blocked,      // the service shows its "unusual traffic" page: it blocks this network for now
+  exhausted,    // every way to the service is blocked or down: no call can pass for now
 };
 
 // True for the kinds that say the service itself is down or refusing us, so that further calls
 // would fail the same way.
 constexpr bool is_service_failure(FailureKind kind) {
   return kind == FailureKind::unreachable || kind == FailureKind::timed_out ||
-         kind == FailureKind::overloaded || kind == FailureKind::refusing;
+         kind == FailureKind::overloaded || kind == FailureKind::refusing ||
+         kind == FailureKind::unreadable || kind == FailureKind::blocked ||
+         kind == FailureKind::exhausted;
 }
 
 // Every client failure; what() is a description the user can read.

@@ -58,7 +58,7 @@ class BreakerJob : public ::testing::Test {
 
 class ServiceFailures : public BreakerJob, public ::testing::WithParamInterface<FailureKind> {};
 
-TEST_P(ServiceFailures, StopTheCallsAfterTwoInARow) {
+TEST_P(ServiceFailures, StopTheCallsAfterFiveInARow) {
   {
     auto& script = provider.script();
     script.fail_every_list = script.fail_every_text = true;
@@ -66,21 +66,63 @@ TEST_P(ServiceFailures, StopTheCallsAfterTwoInARow) {
 
     EXPECT_EQ(run(numbered_cues(100)), "<none>");
 
-    // One batch call, one call for its first text, then nothing more for the other 99 cues.
+    // One batch call, one call for each of its first four texts, then nothing more.
     EXPECT_EQ(script.list_calls.size(), 1u);
-    EXPECT_THAT(script.text_calls, ElementsAre("Line 1"));
-    EXPECT_TRUE(pauses.empty()) << "no pause paces a service that is no longer called";
+    EXPECT_THAT(script.text_calls, ElementsAre("Line 1", "Line 2", "Line 3", "Line 4"));
+    // Only between the single calls, once one has failed: none paces a service given up.
+    EXPECT_EQ(pauses, (std::vector<milliseconds>{300ms, 300ms, 300ms}));
     const auto logs = reporter.logs();
     EXPECT_EQ(count_starting(logs, "Stopped sending to the translation service"), 1);
     EXPECT_THAT(logs, testing::Contains(
-                          "Stopped sending to the translation service after 2 failed calls in a "
+                          "Stopped sending to the translation service after 5 failed calls in a "
                           "row; the remaining subtitle blocks keep their original text. Last "
-                          "error: fake: cannot translate 'Line 1'"));
+                          "error: fake: cannot translate 'Line 4'"));
     EXPECT_EQ(count_starting(logs, "["), 100) << "every cue is still reported";
     EXPECT_EQ(outcome(),
               "error:No subtitle text could be translated. Last error: fake: cannot "
-              "translate 'Line 1'");
+              "translate 'Line 4'");
   }
+}
+
+TEST_F(BreakerJob, AClientWithNoWayLeftStopsTheCallsAtOnce) {
+  auto& script = provider.script();
+  script.fail_every_list = true;
+  script.failure_kind = FailureKind::exhausted;
+  EXPECT_EQ(run(numbered_cues(100)), "<none>");
+  EXPECT_EQ(script.list_calls.size(), 1u);
+  EXPECT_TRUE(script.text_calls.empty());
+  EXPECT_THAT(reporter.logs(),
+              testing::Contains("Stopped sending to the translation service after 1 failed call; "
+                                "the remaining subtitle blocks keep their original text. Last "
+                                "error: fake: batch refused"));
+}
+
+// The service refuses every batch and texts of an odd length: one bad text costs one cue, and
+// after three failed batches whose texts passed one by one, no more batches are sent.
+TEST_F(BreakerJob, OneBadTextCostsOneCueAndFailingBatchesStop) {
+  auto& script = provider.script();
+  script.fail_every_list = true;
+  script.failure_kind = FailureKind::overloaded;
+  script.translate = [](const std::string& target, const std::string& text) {
+    if (std::stoi(text.substr(5)) % 10 == 7) throw TranslationError("bad", FailureKind::overloaded);
+    return target + ":" + text;
+  };
+  const std::string out = run(numbered_cues(100));
+  EXPECT_THAT(out, HasSubstr("\nLine 7\n"));
+  EXPECT_THAT(out, HasSubstr("\nvi:Line 8\n"));
+  EXPECT_THAT(out, HasSubstr("\nLine 97\n"));
+  EXPECT_THAT(out, HasSubstr("\nvi:Line 100\n"));
+  EXPECT_EQ(script.list_calls.size(), 3u);
+  EXPECT_EQ(script.text_calls.size(), 100u);
+  const auto logs = reporter.logs();
+  EXPECT_EQ(count_starting(logs, "Batch translate warning"), 3);
+  EXPECT_THAT(logs, testing::Contains("Batch requests failed 3 times in a row while single texts "
+                                      "passed: sending one text per request for the rest of the "
+                                      "job."));
+  EXPECT_THAT(logs, testing::Contains("Warning: 10 of 100 subtitle blocks could not be translated "
+                                      "and were kept in the original language."));
+  EXPECT_EQ(count_starting(logs, "Stopped sending"), 0);
+  EXPECT_EQ(outcome(), "done:" + out_path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ServiceFailures,
@@ -99,8 +141,9 @@ TEST_F(BreakerJob, WhatWasTranslatedBeforeIsWrittenWithTheWarning) {
   EXPECT_THAT(out, HasSubstr("\nLine 21\n"));
   EXPECT_THAT(out, HasSubstr("\nLine 60\n"));
   EXPECT_EQ(provider.script().list_calls.size(), 2u);
-  EXPECT_EQ(provider.script().text_calls.size(), 1u);
-  EXPECT_EQ(pauses, std::vector<milliseconds>{300ms});
+  EXPECT_EQ(provider.script().text_calls.size(), 4u);
+  // After the first batch, and between the single calls once one had failed.
+  EXPECT_EQ(pauses, (std::vector<milliseconds>{300ms, 300ms, 300ms, 300ms}));
   const auto logs = reporter.logs();
   EXPECT_EQ(count_starting(logs, "Stopped sending"), 1);
   EXPECT_THAT(logs, testing::Contains("Warning: 40 of 60 subtitle blocks could not be translated "
@@ -140,25 +183,25 @@ TEST_F(BreakerJob, ATimedOutBatchIsNotSentAgainTextByText) {
   provider.script().fail_every_list = true;
   provider.script().failure_kind = FailureKind::timed_out;
   EXPECT_EQ(run(numbered_cues(100)), "<none>");
-  // Two batch calls that time out, no call per text, and nothing after them.
-  EXPECT_EQ(provider.script().list_calls.size(), 2u);
+  // Five batch calls that time out, no call per text, and nothing after them.
+  EXPECT_EQ(provider.script().list_calls.size(), 5u);
   EXPECT_TRUE(provider.script().text_calls.empty());
   const auto logs = reporter.logs();
   EXPECT_EQ(logs[1],
             "Batch translate warning (fake: batch refused), not retried line by line: "
             "the service did not answer in time.");
-  EXPECT_EQ(count_starting(logs, "Batch translate warning"), 1);
+  EXPECT_EQ(count_starting(logs, "Batch translate warning"), 4);
   EXPECT_EQ(count_starting(logs, "Stopped sending"), 1);
-  EXPECT_EQ(pauses, std::vector<milliseconds>{300ms});
+  EXPECT_EQ(pauses, std::vector<milliseconds>(4, 300ms));
 }
 
 TEST(ServiceBreaker, CountsOnlyServiceFailuresInARowAndTripsOnce) {
-  ServiceBreaker breaker;
+  ServiceBreaker breaker(2);
   EXPECT_FALSE(breaker.record_failure(FailureKind::overloaded, "first"));
   EXPECT_FALSE(breaker.record_failure(FailureKind::rejected, "a text"));
   EXPECT_FALSE(breaker.record_failure(FailureKind::bad_answer, "garbled"));
   EXPECT_EQ(breaker.failures_in_a_row(), 1);
-  EXPECT_TRUE(breaker.record_failure(FailureKind::timed_out, "second"));
+  EXPECT_TRUE(breaker.record_failure(FailureKind::unreadable, "second"));
   EXPECT_TRUE(breaker.tripped());
   EXPECT_EQ(breaker.last_failure(), "second");
   EXPECT_FALSE(breaker.record_failure(FailureKind::unreachable, "third")) << "reported once";

@@ -163,20 +163,22 @@ TEST_F(SrtJobTest, LineBreaksInATranslationBecomeBlanks) {
   EXPECT_EQ(reporter.logs()[2], "[2/2] B -> x  999 00:00:09,000 --> 00:00:10,000 injected");
 }
 
-// An empty answer for a text is no translation: the text is kept and counted, and a job whose
-// every answer is empty fails instead of writing an emptied file.
+// An empty or blank answer for a text is no translation: the text is kept and counted, and a job
+// whose every answer is blank fails instead of writing an emptied file.
 TEST_F(SrtJobTest, EmptyTranslationCountsAsUntranslated) {
   provider.script().translate = [](const std::string&, const std::string& text) {
-    return text == "Kept" ? std::string() : "vi:" + text;
+    if (text == "Kept") return std::string();
+    if (text == "Blank") return std::string(" \t\xC2\xA0\xE3\x80\x80 ");  // NBSP, ideographic
+    return "vi:" + text;
   };
-  std::string out = run("1\n" + T1 + "\nKept\n\n2\n" + T2 + "\nB\n");
-  EXPECT_EQ(out, "1\n" + T1 + "\nKept\n\n2\n" + T2 + "\nvi:B\n");
-  EXPECT_THAT(reporter.logs(), ::testing::Contains("Warning: 1 of 2 subtitle blocks could not be "
+  std::string out = run("1\n" + T1 + "\nKept\n\n2\n" + T2 + "\nB\n\n3\n" + T2 + "\nBlank\n");
+  EXPECT_EQ(out, "1\n" + T1 + "\nKept\n\n2\n" + T2 + "\nvi:B\n\n3\n" + T2 + "\nBlank\n");
+  EXPECT_THAT(reporter.logs(), ::testing::Contains("Warning: 2 of 3 subtitle blocks could not be "
                                                    "translated and were kept in the original "
                                                    "language."));
 
   provider.script().translate = [](const std::string&, const std::string&) {
-    return std::string();
+    return std::string("  ");
   };
   RecordingReporter second;
   const std::string none = dir.file("none.srt");

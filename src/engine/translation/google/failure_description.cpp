@@ -1,5 +1,6 @@
 #include "engine/translation/google/failure_description.hpp"
 
+#include "engine/text/unicode_text.hpp"
 #include "engine/translation/google/wire_format.hpp"
 
 namespace kotrel::google {
@@ -36,18 +37,83 @@ std::optional<std::string> quoted_service_message(std::string_view body,
   return text;
 }
 
-FailureKind status_kind(long status, const std::optional<std::string>& said) {
+// A refused key: by the Cloud API's reason, or by its words.
+bool refuses_key(const std::optional<std::string>& said, std::string_view body) {
+  return (said && said->find("API key") != std::string::npos) ||
+         parse_error_reason(body) == "keyInvalid";
+}
+
+FailureKind status_kind(long status, const std::optional<std::string>& said,
+                        std::string_view body) {
   if (is_retryable_status(status)) return FailureKind::overloaded;
   if ((status >= 300 && status <= 399) || status == 401 || status == 403 || status == 404 ||
       status == 405)
     return FailureKind::refusing;
   // A refused key refuses every request, whatever the status says.
-  if (status == 400 && said && said->find("API key") != std::string::npos)
-    return FailureKind::refusing;
+  if (status == 400 && refuses_key(said, body)) return FailureKind::refusing;
   return FailureKind::rejected;
 }
 
+// The page is searched as it came, case aside; markers are ASCII.
+bool contains_ascii_nocase(std::string_view text, std::string_view lower_needle) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower.find(lower_needle) != std::string::npos;
+}
+
+// A Cloud API answer whose reason says a rate limit (waited out like a 429) or a used-up quota
+// (no call passes until it resets); nullopt for other reasons.
+std::optional<Failure> cloud_limit(const ServiceWords& words, long status, std::string_view body,
+                                   const std::optional<std::string>& said) {
+  const std::optional<std::string> reason = parse_error_reason(body);
+  if (!reason) return std::nullopt;
+  const std::string code = "(HTTP " + std::to_string(status) + ")";
+  const std::string refused =
+      sentence_start(words.name) + " refused the request: " + said.value_or(*reason) + " " + code;
+  if (*reason == "userRateLimitExceeded" || *reason == "rateLimitExceeded")
+    return Failure{scrub_key(refused + ". Wait a while and try again.", words.api_key),
+                   FailureKind::overloaded, true};
+  if (*reason == "dailyLimitExceeded" || *reason == "quotaExceeded")
+    return Failure{
+        scrub_key(refused + ". The API key's quota is used up: try again once it resets, or "
+                            "raise it in the Google Cloud console.",
+                  words.api_key),
+        FailureKind::exhausted, false};
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool is_block_page(long status, std::string_view body, std::string_view location) {
+  if (status >= 300 && status <= 399) return location.find("/sorry/") != std::string_view::npos;
+  if (status != 429 && status != 403 && status != 503) return false;
+  for (std::string_view marker : {"unusual traffic", "automated queries", "captcha", "/sorry/"})
+    if (contains_ascii_nocase(body, marker)) return true;
+  return false;
+}
+
+std::optional<Failure> unreadable_answer(const ServiceWords& words, long status,
+                                         std::string_view body) {
+  std::string what;
+  if (status < 100 || status > 599) {
+    what = "an answer with the impossible status " + std::to_string(status);
+  } else if (status < 200 || status > 299) {
+    return std::nullopt;
+  } else if (status == 204) {
+    what = "an answer without content (HTTP 204)";
+  } else if (trim_ascii_spaces(body).empty()) {
+    what = "an empty answer (HTTP " + std::to_string(status) + ")";
+  } else if (trim_ascii_spaces(body).front() == '<') {
+    what = "a web page instead of a translation (HTTP " + std::to_string(status) + ")";
+  } else {
+    return std::nullopt;
+  }
+  return Failure{scrub_key(sentence_start(words.name) + " sent " + what +
+                               "; a sign-in page or a proxy may be in the way.",
+                           words.api_key),
+                 FailureKind::unreadable, false};
+}
 
 std::string sentence_start(std::string_view name) {
   std::string out(name);
@@ -88,6 +154,14 @@ Failure status_failure(const ServiceWords& words, long status, std::string_view 
   const std::string code = "(HTTP " + std::to_string(status) + ")";
   const std::string name = sentence_start(words.name);
   const std::optional<std::string> said = quoted_service_message(body, words.api_key);
+  if (is_block_page(status, body, location))
+    return {sentence_start(words.name) + " is blocking requests from this network " + code +
+                ": it answered with its unusual-traffic page.",
+            FailureKind::blocked, false};
+  // The Cloud API tells its limits apart by reason, whatever their status.
+  if (!words.api_key.empty()) {
+    if (std::optional<Failure> limit = cloud_limit(words, status, body, said)) return *limit;
+  }
   std::string text;
   if (status >= 300 && status <= 399) {
     // Redirects are not followed: a service that moves our requests elsewhere (a sign-in or a
@@ -113,11 +187,11 @@ Failure status_failure(const ServiceWords& words, long status, std::string_view 
                 : " Wait a while and try again.";
   } else if (!words.endpoint_hint.empty() && (status == 404 || status == 405)) {
     text += " " + words.endpoint_hint;
-  } else if (!words.key_hint.empty() && (status == 400 || status == 401 || status == 403) && said &&
-             said->find("API key") != std::string::npos) {
+  } else if (!words.key_hint.empty() && (status == 400 || status == 401 || status == 403) &&
+             refuses_key(said, body)) {
     text += " " + words.key_hint;
   }
-  return {scrub_key(std::move(text), words.api_key), status_kind(status, said),
+  return {scrub_key(std::move(text), words.api_key), status_kind(status, said, body),
           is_retryable_status(status)};
 }
 

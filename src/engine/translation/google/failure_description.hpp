@@ -48,6 +48,17 @@ std::string quotable(std::string text, const std::string& api_key, std::size_t m
 // A transfer that ended without a usable answer (libcurl's code and message).
 Failure transfer_failure(const ServiceWords& words, CURLcode code, const std::string& message);
 
+// Google's answer to a network it blocks: a 429, 403 or 503 whose page speaks of unusual traffic,
+// automated queries or a CAPTCHA, or a redirect to its /sorry/ page. Such a block lasts minutes to
+// hours: it is not retried.
+bool is_block_page(long status, std::string_view body, std::string_view location);
+
+// An answer with a 2xx status that cannot be an answer of the service (a 204, an empty body, a web
+// page), or a status outside 100-599: what a captive portal or a proxy in the way sends. nullopt
+// for anything else.
+std::optional<Failure> unreadable_answer(const ServiceWords& words, long status,
+                                         std::string_view body);
+
 // An answer whose status is not 2xx: `location` is its Location header (a redirect's target),
 // `retry_after` its Retry-After.
 Failure status_failure(const ServiceWords& words, long status, std::string_view body,

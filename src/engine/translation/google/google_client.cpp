@@ -8,9 +8,11 @@
 
 #include "engine/job/cancellation.hpp"
 #include "engine/text/unicode_text.hpp"
+#include "engine/translation/google/endpoint_chain.hpp"
 #include "engine/translation/google/text_split.hpp"
 #include "engine/translation/google/transport.hpp"
 #include "engine/translation/google/wire_format.hpp"
+#include "platform/environment.hpp"
 
 namespace kotrel {
 
@@ -77,6 +79,18 @@ TransportOptions transport_options(const GoogleClientOptions& o, const ServiceCh
 
 }  // namespace google
 
+// One keyless endpoint as this client uses it.
+struct EndpointState {
+  const google::KeylessEndpoint* endpoint;
+  std::string base;
+  std::string rest_key;  // the endpoint at its address, as EndpointRest knows it
+  int failures_in_a_row = 0;
+  // List requests that failed in a row: after one, lists go without retries until one passes.
+  int list_failures_in_a_row = 0;
+  bool down = false;  // given up by this client
+  std::optional<bool> list_works;
+};
+
 struct GoogleClient::Impl {
   GoogleClientOptions opt;
   std::string target;
@@ -84,6 +98,12 @@ struct GoogleClient::Impl {
   google::ServiceChoice service;
   bool cloud;
   google::Transport transport;
+  std::shared_ptr<google::EndpointRest> rest;
+  std::vector<EndpointState> chain;
+  bool any_blocked = false;
+  bool told_start = false;
+  std::string last_down_error;
+  std::vector<std::string> notices;
 
   Impl(GoogleClientOptions options, std::string target_code, std::stop_token stop_token)
       : opt(std::move(options)),
@@ -91,7 +111,16 @@ struct GoogleClient::Impl {
         stop(std::move(stop_token)),
         service(google::choose_service(opt)),
         cloud(service.cloud),
-        transport(google::transport_options(opt, service), stop) {}
+        transport(google::transport_options(opt, service), stop),
+        rest(opt.endpoint_rest ? opt.endpoint_rest : google::EndpointRest::process()) {
+    if (cloud) return;
+    for (const auto& endpoint : google::keyless_endpoints()) {
+      std::string base =
+          opt.base_url.empty() ? std::string(endpoint.default_base) : service.base_url;
+      std::string key = std::string(endpoint.client) + " " + base;
+      chain.push_back({&endpoint, std::move(base), std::move(key), 0, 0, false, std::nullopt});
+    }
+  }
 
   // Runs a parser, naming the service this client talks to in its complaint.
   template <typename Parse>
@@ -104,22 +133,148 @@ struct GoogleClient::Impl {
     }
   }
 
-  std::string web_single(const std::string& text) {
-    std::string body = transport.send(google::keyless_single_request(
-        service.base_url, target, text, opt.max_url_length, opt.source));
-    return google::decode_character_references(
-        parsed([&] { return google::parse_single_answer(body); }), text);
+  std::string client_names() const {
+    std::string names;
+    for (const auto& e : chain)
+      names += (names.empty() ? "" : ", ") + std::string(e.endpoint->client);
+    return names;
   }
 
-  // One request for several texts, to the Cloud API or the keyless endpoint.
-  std::vector<std::string> list(const std::vector<std::string>& texts, bool cloud) {
+  // The first endpoint neither given up by this client nor resting; when all rest, the first not
+  // given up here (a block may have lifted: one request each tells).
+  std::optional<std::size_t> pick() const {
+    for (std::size_t i = 0; i < chain.size(); ++i)
+      if (!chain[i].down && !rest->resting(chain[i].rest_key)) return i;
+    for (std::size_t i = 0; i < chain.size(); ++i)
+      if (!chain[i].down) return i;
+    return std::nullopt;
+  }
+
+  TranslationError exhausted() const {
+    const std::string name = google::sentence_start(transport.words().name);
+    if (any_blocked)
+      return TranslationError(name + " is blocking requests from this network (clients " +
+                                  client_names() +
+                                  "). Wait a while (such a block lasts minutes to hours), try "
+                                  "another network, or set " +
+                                  API_KEY_ENV + " to use the official Cloud Translation API.",
+                              FailureKind::exhausted);
+    return TranslationError(last_down_error + " No keyless way to " + transport.words().name +
+                                " works now (clients " + client_names() + ").",
+                            FailureKind::exhausted);
+  }
+
+  // Counts a failed request against its endpoint. True when the endpoint is given up, and the
+  // request goes to the next one; false when the failure is the caller's to handle.
+  bool give_up_on(std::size_t at, const TranslationError& error) {
+    EndpointState& e = chain[at];
+    switch (error.kind()) {
+      case FailureKind::blocked:
+      case FailureKind::unreachable:
+      case FailureKind::timed_out:
+        break;
+      case FailureKind::overloaded:
+      case FailureKind::refusing:
+      case FailureKind::unreadable:
+        if (++e.failures_in_a_row < google::ENDPOINT_FAILURES_TO_SWITCH) return false;
+        break;
+      default:
+        return false;
+    }
+    e.down = true;
+    rest->start(e.rest_key);
+    last_down_error = error.what();
+    const bool blocked = error.kind() == FailureKind::blocked;
+    any_blocked = any_blocked || blocked;
+    if (std::optional<std::size_t> next = pick()) {
+      const std::string name = google::sentence_start(transport.words().name);
+      const std::string from = "client " + std::string(e.endpoint->client);
+      const std::string to = "client " + std::string(chain[*next].endpoint->client);
+      notices.push_back(blocked ? name + " is blocking requests from this network (" + from +
+                                      "); continuing with " + to + "."
+                                : name + " failed on " + from + " (" + error.what() +
+                                      "); continuing with " + to + ".");
+    }
+    return true;
+  }
+
+  // Runs `call` on the endpoints in turn until one answers or the failure is not the endpoint's.
+  template <typename Call>
+  auto on_chain(Call&& call) {
+    for (;;) {
+      std::optional<std::size_t> at = pick();
+      if (!at) throw exhausted();
+      if (*at > 0 && !told_start) {
+        notices.push_back(
+            "Client " + std::string(chain[0].endpoint->client) + " was blocked or down less than " +
+            std::to_string(google::ENDPOINT_REST.count()) + " minutes ago; starting with client " +
+            std::string(chain[*at].endpoint->client) + ".");
+      }
+      told_start = true;
+      try {
+        auto out = call(chain[*at]);
+        chain[*at].failures_in_a_row = 0;
+        return out;
+      } catch (const TranslationError& error) {
+        if (!give_up_on(*at, error)) throw;
+      }
+    }
+  }
+
+  std::string keyless_single(EndpointState& e, const std::string& text) {
     const std::string body = transport.send(
-        cloud ? google::cloud_translate_request(service.base_url, target, texts, opt.source)
-              : google::keyless_list_request(service.base_url, target, texts, opt.source));
-    std::vector<std::string> out = parsed([&] {
-      return cloud ? google::parse_cloud_answer(body, texts.size())
-                   : google::parse_list_answer(body, texts.size());
-    });
+        e.endpoint->single_request(e.base, target, text, opt.max_url_length, opt.source),
+        e.failures_in_a_row == 0);
+    return google::decode_character_references(
+        parsed([&] { return e.endpoint->parse_single(body); }), text);
+  }
+
+  std::vector<std::string> keyless_one_by_one(EndpointState& e,
+                                              const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (const auto& text : texts) out.push_back(keyless_single(e, text));
+    return out;
+  }
+
+  std::vector<std::string> keyless_list(EndpointState& e, const std::vector<std::string>& texts) {
+    const bool unproven = e.endpoint->list_needs_proof && e.list_works != true;
+    if (unproven && (e.list_works == false || texts.size() == 1))
+      return keyless_one_by_one(e, texts);
+    std::vector<std::string> out;
+    try {
+      // A list request that failed is not retried until one passes: when only lists fail, each
+      // would spend its retry waits for nothing.
+      const std::string body =
+          transport.send(e.endpoint->list_request(e.base, target, texts, opt.source),
+                         e.failures_in_a_row == 0 && e.list_failures_in_a_row == 0);
+      out = parsed([&] { return e.endpoint->parse_list(body, texts.size()); });
+    } catch (const TranslationError& error) {
+      // An endpoint that does not answer lists text for text, or refuses them, gets one text per
+      // request: its single requests tell whether it works at all.
+      if (unproven &&
+          (error.kind() == FailureKind::bad_answer || error.kind() == FailureKind::rejected ||
+           error.kind() == FailureKind::refusing)) {
+        e.list_works = false;
+        return keyless_one_by_one(e, texts);
+      }
+      ++e.list_failures_in_a_row;
+      throw;
+    }
+    e.list_works = true;
+    e.list_failures_in_a_row = 0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = google::decode_character_references(std::move(out[i]), texts[i]);
+    return out;
+  }
+
+  // One request for several texts, to the Cloud API or the keyless endpoints.
+  std::vector<std::string> list(const std::vector<std::string>& texts) {
+    if (!cloud) return on_chain([&](EndpointState& e) { return keyless_list(e, texts); });
+    const std::string body = transport.send(
+        google::cloud_translate_request(service.base_url, target, texts, opt.source));
+    std::vector<std::string> out =
+        parsed([&] { return google::parse_cloud_answer(body, texts.size()); });
     for (std::size_t i = 0; i < out.size(); ++i)
       out[i] = google::decode_character_references(std::move(out[i]), texts[i]);
     return out;
@@ -160,7 +315,7 @@ struct GoogleClient::Impl {
     }
     std::size_t next = 0;
     for (const auto& group : chunk(pieces)) {
-      std::vector<std::string> out = list(group, cloud);
+      std::vector<std::string> out = list(group);
       for (auto& translated : out) {
         results[pieces[next].text_index] += translated + joiners[next];
         ++next;
@@ -175,7 +330,8 @@ struct GoogleClient::Impl {
     if (cloud) return translate_list({text}).front();
     std::string out;
     for (const auto& piece : split_long_text(text, opt.max_request_chars))
-      out += web_single(piece.text) + piece.joiner;
+      out +=
+          on_chain([&](EndpointState& e) { return keyless_single(e, piece.text); }) + piece.joiner;
     return out;
   }
 
@@ -206,6 +362,10 @@ std::string GoogleClient::translate_text(const std::string& text) {
 
 std::size_t GoogleClient::rate_limited_answers() const {
   return impl_->transport.rate_limited_answers();
+}
+
+std::vector<std::string> GoogleClient::take_notices() {
+  return std::exchange(impl_->notices, {});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -240,9 +400,10 @@ std::unique_ptr<TranslationClient> GoogleClientProvider::create(const std::strin
 
 GoogleClientOptions google_options_from_environment() {
   GoogleClientOptions options;
-  if (const char* key = std::getenv(API_KEY_ENV)) options.api_key = trim_ascii_spaces(key);
-  if (const char* endpoint = std::getenv(ENDPOINT_ENV))
-    options.base_url = trim_ascii_spaces(endpoint);
+  if (const auto key = platform::environment_variable(API_KEY_ENV))
+    options.api_key = trim_ascii_spaces(*key);
+  if (const auto endpoint = platform::environment_variable(ENDPOINT_ENV))
+    options.base_url = trim_ascii_spaces(*endpoint);
   return options;
 }
 

@@ -1,5 +1,6 @@
-// The Google translation client over HTTPS (libcurl): the keyless web endpoint by default, or the
-// Cloud Translation API v2 when an API key is set; and the provider that creates it.
+// The Google translation client over HTTPS (libcurl): the chain of keyless endpoints by default
+// (endpoint_chain.hpp), or the Cloud Translation API v2 alone when an API key is set; and the
+// provider that creates it.
 #pragma once
 
 #include <chrono>
@@ -14,6 +15,10 @@
 #include "engine/translation/translation_client.hpp"
 
 namespace kotrel {
+
+namespace google {
+class EndpointRest;
+}
 
 inline constexpr const char* GOOGLE_WEB_BASE_URL = "https://translate.googleapis.com";
 inline constexpr const char* GOOGLE_CLOUD_BASE_URL = "https://translation.googleapis.com";
@@ -38,6 +43,9 @@ struct GoogleClientOptions : google::AttemptLimits {
   // The language translated from, sent as sl (keyless) or source (Cloud API); "auto": the service
   // detects it, and the Cloud API is sent none.
   std::string source = "auto";
+  // Which keyless endpoints rest after a block or an outage; empty: the process's own record,
+  // shared by all its clients.
+  std::shared_ptr<google::EndpointRest> endpoint_rest;
 };
 
 // Options from KOTREL_GOOGLE_API_KEY and KOTREL_TRANSLATE_ENDPOINT.
@@ -56,6 +64,8 @@ class GoogleClient : public TranslationClient {
   std::vector<std::string> translate_list(const std::vector<std::string>& texts) override;
   std::string translate_text(const std::string& text) override;
   std::size_t rate_limited_answers() const override;
+  // A line when a job moves to the next keyless endpoint, or starts past a resting one.
+  std::vector<std::string> take_notices() override;
 
  private:
   struct Impl;

@@ -278,16 +278,24 @@ struct Transport::Impl {
     attempt.retry_after = answer.retry_after;
     if (answer.code != CURLE_OK) {
       attempt.failure = transfer_failure(opt.words, answer.code, answer.message);
+    } else if (std::optional<Failure> unreadable =
+                   unreadable_answer(opt.words, answer.status, answer.body)) {
+      attempt.failure = std::move(unreadable);
     } else if (answer.status < 200 || answer.status > 299) {
-      if (answer.status == 429) ++rate_limited;
       attempt.failure = status_failure(opt.words, answer.status, answer.body, answer.location,
                                        answer.retry_after);
+      // The Cloud API's rate limits come as 403s: they slow the job down as a 429 does. A block
+      // page is no rate limit: the job goes on elsewhere at its pace.
+      if ((answer.status == 429 || answer.status == 403) &&
+          attempt.failure->kind == FailureKind::overloaded)
+        ++rate_limited;
     }
     attempt.body = std::move(answer.body);
     return attempt;
   }
 
-  std::string send(const HttpRequest& request) {
+  std::string send(const HttpRequest& request, bool with_retries) {
+    const int max_retries = with_retries ? opt.max_retries : 0;
     milliseconds waited{0};
     int timeouts = 0;
     for (int retry = 0;; ++retry) {
@@ -301,7 +309,7 @@ struct Transport::Impl {
                               : milliseconds(opt.first_retry_delay * (1LL << std::min(retry, 20)));
       // A service that asks for a longer wait than we retry within, or keeps failing past the
       // call's waiting budget, is down for now: the caller hears of it at once.
-      const bool again = failure.retryable && retry < opt.max_retries && timeouts < 2 &&
+      const bool again = failure.retryable && retry < max_retries && timeouts < 2 &&
                          delay <= opt.max_retry_after && waited + delay <= opt.max_retry_wait;
       if (!again) throw TranslationError(failure.description, failure.kind);
       waited += delay;
@@ -319,8 +327,8 @@ Transport::Transport(TransportOptions options, std::stop_token stop)
 
 Transport::~Transport() = default;
 
-std::string Transport::send(const HttpRequest& request) {
-  return impl_->send(request);
+std::string Transport::send(const HttpRequest& request, bool with_retries) {
+  return impl_->send(request, with_retries);
 }
 
 Attempt Transport::try_once(const HttpRequest& request) {

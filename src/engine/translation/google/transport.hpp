@@ -57,7 +57,8 @@ class Transport {
 
   // Sends a request, retrying what may pass, and returns the body of a 2xx answer. Throws
   // TranslationError with a description for the user and the failure's kind, or Cancelled.
-  std::string send(const HttpRequest& request);
+  // Without retries: one attempt only.
+  std::string send(const HttpRequest& request, bool with_retries = true);
 
   // Sends a request once, without retries, and returns whatever came of it. Throws Cancelled.
   Attempt try_once(const HttpRequest& request);

@@ -35,6 +35,13 @@ HttpRequest keyless_request(const std::string& base, const std::string& path,
   return {true, url, form, FORM_CONTENT_TYPE};
 }
 
+// One q field per text, in order, for a form body.
+std::string repeated_q(const std::vector<std::string>& texts) {
+  std::string form;
+  for (const auto& text : texts) form += (form.empty() ? "q=" : "&q=") + escape(text);
+  return form;
+}
+
 // Google prefixes some JSON answers with ")]}'" so that a page cannot load them as a script.
 std::string_view without_guard(std::string_view body) {
   std::size_t start = 0;
@@ -63,22 +70,66 @@ std::string count_mismatch(std::size_t expected, std::size_t got) {
 
 // --- Requests ------------------------------------------------------------------------------
 
+namespace {
+
+// gtx's request shapes, under the name of another client that takes them.
+HttpRequest single_as_gtx(const std::string& client, const std::string& base,
+                          const std::string& target, const std::string& text,
+                          std::size_t max_url_length, const std::string& source) {
+  return keyless_request(
+      base, "/translate_a/single",
+      "client=" + client + "&sl=" + escape(source) + "&tl=" + escape(target) + "&dt=t",
+      "q=" + escape(text), max_url_length);
+}
+
+HttpRequest list_as_gtx(const std::string& client, const std::string& base,
+                        const std::string& target, const std::vector<std::string>& texts,
+                        const std::string& source) {
+  return {true,
+          base + "/translate_a/t?client=" + client + "&sl=" + escape(source) +
+              "&tl=" + escape(target) + "&dt=t",
+          repeated_q(texts), FORM_CONTENT_TYPE};
+}
+
+}  // namespace
+
 HttpRequest keyless_single_request(const std::string& base, const std::string& target,
                                    const std::string& text, std::size_t max_url_length,
                                    const std::string& source) {
-  return keyless_request(base, "/translate_a/single",
-                         "client=gtx&sl=" + escape(source) + "&tl=" + escape(target) + "&dt=t",
-                         "q=" + escape(text), max_url_length);
+  return single_as_gtx("gtx", base, target, text, max_url_length, source);
 }
 
 HttpRequest keyless_list_request(const std::string& base, const std::string& target,
                                  const std::vector<std::string>& texts, const std::string& source) {
-  std::string form;
-  for (const auto& text : texts) form += (form.empty() ? "q=" : "&q=") + escape(text);
+  return list_as_gtx("gtx", base, target, texts, source);
+}
+
+HttpRequest at_single_request(const std::string& base, const std::string& target,
+                              const std::string& text, std::size_t max_url_length,
+                              const std::string& source) {
+  return single_as_gtx("at", base, target, text, max_url_length, source);
+}
+
+HttpRequest at_list_request(const std::string& base, const std::string& target,
+                            const std::vector<std::string>& texts, const std::string& source) {
+  return list_as_gtx("at", base, target, texts, source);
+}
+
+HttpRequest dict_chrome_single_request(const std::string& base, const std::string& target,
+                                       const std::string& text, std::size_t max_url_length,
+                                       const std::string& source) {
+  return keyless_request(base, "/translate_a/t",
+                         "client=dict-chrome-ex&sl=" + escape(source) + "&tl=" + escape(target),
+                         "q=" + escape(text), max_url_length);
+}
+
+HttpRequest dict_chrome_list_request(const std::string& base, const std::string& target,
+                                     const std::vector<std::string>& texts,
+                                     const std::string& source) {
   return {
       true,
-      base + "/translate_a/t?client=gtx&sl=" + escape(source) + "&tl=" + escape(target) + "&dt=t",
-      std::move(form), FORM_CONTENT_TYPE};
+      base + "/translate_a/t?client=dict-chrome-ex&sl=" + escape(source) + "&tl=" + escape(target),
+      repeated_q(texts), FORM_CONTENT_TYPE};
 }
 
 HttpRequest cloud_translate_request(const std::string& base, const std::string& target,
@@ -168,12 +219,28 @@ std::optional<std::string> sentence_arrays(const json& j) {
   return out;
 }
 
+// [translation, detected language], or [translation] alone. Two texts must never be taken for a
+// pair: the second element has to look like a language code.
+bool is_translation_pair(const json& item) {
+  if (!item.is_array() || item.empty() || !item[0].is_string()) return false;
+  return item.size() == 1 ||
+         (item[1].is_string() && looks_like_language_code(item[1].get_ref<const std::string&>()));
+}
+
 // One item of a list answer: a string, a [translation, language] pair, or a sentences object.
 std::string list_item(const json& item) {
   if (item.is_string()) return item.get<std::string>();
-  if (item.is_array() && !item.empty() && item[0].is_string()) return item[0].get<std::string>();
+  if (is_translation_pair(item)) return item[0].get<std::string>();
   if (std::optional<std::string> text = sentences_object(item)) return *text;
   unexpected("a translation has an unknown form");
+}
+
+std::vector<std::string> list_items(const json& j, std::size_t count) {
+  if (j.size() != count) unexpected(count_mismatch(count, j.size()));
+  std::vector<std::string> out;
+  out.reserve(count);
+  for (const auto& item : j) out.push_back(list_item(item));
+  return out;
 }
 
 }  // namespace
@@ -198,13 +265,35 @@ std::vector<std::string> parse_list_answer(std::string_view body, std::size_t co
       return {std::move(*text)};
     }
     // A lone text may come back as its [translation, detected language] pair without a wrapper.
-    if (j.size() == 2 && j[0].is_string() && j[1].is_string()) return {j[0].get<std::string>()};
+    if (j.size() == 2 && is_translation_pair(j)) return {j[0].get<std::string>()};
   }
-  if (j.size() != count) unexpected(count_mismatch(count, j.size()));
-  std::vector<std::string> out;
-  out.reserve(count);
-  for (const auto& item : j) out.push_back(list_item(item));
-  return out;
+  return list_items(j, count);
+}
+
+std::vector<std::string> parse_dict_chrome_answer(std::string_view body, std::size_t count) {
+  json j = parse_lenient(body);
+  if (!j.is_array()) unexpected("the answer is not a list of translations");
+  if (count == 1 && j.size() == 2 && is_translation_pair(j)) return {j[0].get<std::string>()};
+  return list_items(j, count);
+}
+
+bool looks_like_language_code(std::string_view text) {
+  // A primary part of two or three lower-case letters, then parts of two to four letters or digits.
+  auto is_lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto is_alnum = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  std::size_t part_start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '-') continue;
+    const std::string_view part = text.substr(part_start, i - part_start);
+    const bool primary = part_start == 0;
+    if (part.size() < 2 || part.size() > (primary ? 3 : 4)) return false;
+    for (char c : part)
+      if (!(primary ? is_lower(c) : is_alnum(c))) return false;
+    part_start = i + 1;
+  }
+  return true;
 }
 
 std::string parse_single_answer(std::string_view body) {
@@ -270,18 +359,30 @@ LanguageList parse_cloud_languages(std::string_view body) {
   return out;
 }
 
+namespace {
+
+// A string of a Cloud API error answer at `pointer` ("/error/message"), or nullopt.
+std::optional<std::string> error_string(std::string_view body, const char* pointer) {
+  const json j = json::parse(body, nullptr, false);
+  const json::json_pointer at(pointer);
+  if (j.is_discarded() || !j.contains(at) || !j.at(at).is_string()) return std::nullopt;
+  return j.at(at).get<std::string>();
+}
+
+}  // namespace
+
 std::optional<std::string> parse_error_message(std::string_view body) {
-  json j = json::parse(body, nullptr, false);
-  if (!j.is_object()) return std::nullopt;
-  auto err = j.find("error");
-  if (err == j.end() || !err->is_object()) return std::nullopt;
-  auto msg = err->find("message");
-  if (msg == err->end() || !msg->is_string()) return std::nullopt;
+  std::optional<std::string> said = error_string(body, "/error/message");
+  if (!said) return std::nullopt;
   std::string text;
-  for (char c : msg->get<std::string>()) text += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  for (char c : *said) text += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
   text = std::string(trim_ascii_spaces(text));
   if (text.empty()) return std::nullopt;
   return text;
+}
+
+std::optional<std::string> parse_error_reason(std::string_view body) {
+  return error_string(body, "/error/errors/0/reason");
 }
 
 }  // namespace kotrel::google

@@ -34,6 +34,24 @@ HttpRequest keyless_single_request(const std::string& base, const std::string& t
 HttpRequest keyless_list_request(const std::string& base, const std::string& target,
                                  const std::vector<std::string>& texts,
                                  const std::string& source = "auto");
+// The dict-chrome-ex client of clients5.google.com (a browser extension's): one text per GET
+// /translate_a/t?client=dict-chrome-ex&sl=auto&tl=..&q=.., as a form POST when the URL would pass
+// `max_url_length`; several texts by POST with one q field each, which the endpoint may or may not
+// answer text by text.
+HttpRequest dict_chrome_single_request(const std::string& base, const std::string& target,
+                                       const std::string& text, std::size_t max_url_length,
+                                       const std::string& source = "auto");
+HttpRequest dict_chrome_list_request(const std::string& base, const std::string& target,
+                                     const std::vector<std::string>& texts,
+                                     const std::string& source = "auto");
+// The at client (Google's Android app) takes gtx's requests under its own name; it answers from
+// networks whose gtx requests Google blocks. Its answers are read as gtx's.
+HttpRequest at_single_request(const std::string& base, const std::string& target,
+                              const std::string& text, std::size_t max_url_length,
+                              const std::string& source = "auto");
+HttpRequest at_list_request(const std::string& base, const std::string& target,
+                            const std::vector<std::string>& texts,
+                            const std::string& source = "auto");
 HttpRequest cloud_translate_request(const std::string& base, const std::string& target,
                                     const std::vector<std::string>& texts,
                                     const std::string& source = "auto");
@@ -58,13 +76,19 @@ class UnexpectedAnswer : public TranslationError {
 std::string fill_empty_slots(std::string_view text);
 // A keyless answer for `count` texts, whichever endpoint sent it. Known shapes, after an optional
 // anti-JSON-hijacking prefix ")]}'": a list of strings; a list of [translation, detected
-// language] pairs; for one text, a bare string or pair; the sentence arrays of
+// language] pairs (the second element shaped like a language code); for one text, a bare string
+// or pair; the sentence arrays of
 // /translate_a/single ([[["Hallo","Hello",...],...],null,"en"]); the object form
 // {"sentences":[{"trans":...},...]}, alone for one text or as the items of a list. Sentences are
 // concatenated.
 std::vector<std::string> parse_list_answer(std::string_view body, std::size_t count);
 // The same for one text.
 std::string parse_single_answer(std::string_view body);
+// A dict-chrome-ex answer for `count` texts: a list of strings or of [translation, detected
+// language] pairs, and for one text also the pair alone ["text","en"].
+std::vector<std::string> parse_dict_chrome_answer(std::string_view body, std::size_t count);
+// Shaped like a language code of the service: "en", "haw", "zh-CN", "mni-Mtei".
+bool looks_like_language_code(std::string_view text);
 // `answer` with the HTML character references &#39; &amp; &quot; &lt; &gt; decoded where they
 // appear in it but not in `source`: the keyless endpoint escapes some answers as if for a web
 // page, while a text that held them itself keeps them.
@@ -75,5 +99,8 @@ LanguageList parse_cloud_languages(std::string_view body);
 // The human-readable message of a Cloud API error answer, control characters made blanks and
 // trimmed, at full length; nullopt when the body holds none.
 std::optional<std::string> parse_error_message(std::string_view body);
+// The machine-readable reason of a Cloud API error answer (error.errors[0].reason), such as
+// "rateLimitExceeded"; nullopt when the body holds none.
+std::optional<std::string> parse_error_reason(std::string_view body);
 
 }  // namespace kotrel::google

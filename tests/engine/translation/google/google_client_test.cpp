@@ -13,6 +13,7 @@
 #include <set>
 
 #include "engine/job/srt_job.hpp"
+#include "engine/translation/google/endpoint_chain.hpp"
 #include "engine/translation/target_languages.hpp"
 #include "support/error_of.hpp"
 #include "support/fake_client.hpp"
@@ -52,6 +53,8 @@ class GoogleClientTest : public testing::Test {
     o.api_key = api_key;
     o.request_timeout = milliseconds(5000);
     o.sleep = [this](milliseconds d) { sleeps.push_back(d); };
+    // Each client on its own: an endpoint given up by one is not resting for the next.
+    o.endpoint_rest = std::make_shared<google::EndpointRest>();
     return o;
   }
   GoogleClient client(const std::string& api_key = "") {
@@ -332,7 +335,9 @@ TEST_F(GoogleClientTest, FailuresRetryWhatMayPassAndDescribeTheRest) {
       {Fault::unavailable, 1, true, 2, ""},
       {Fault::unavailable, 4, true, 4, "(HTTP 503). Wait a while and try again."},
       {Fault::server_error, 4, false, 4, "server error (HTTP 500)"},
-      {Fault::close_connection, 4, true, 4, "Could not reach " + server_name() + ": "},
+      // A lost connection gives gtx up at once; dict-chrome-ex answers the same list.
+      {Fault::close_connection, 4, true, 5, ""},
+      {Fault::close_connection, 12, true, 12, "Could not reach " + server_name() + ": "},
       {Fault::close_connection, 1, false, 2, ""},
       {Fault::malformed_json, 1, false, 1, "Unexpected answer from " + server_name() + ": "},
       {Fault::wrong_count, 1, true, 1,
@@ -412,17 +417,18 @@ TEST_F(GoogleClientTest, RetryDelaysDoubleFollowRetryAfterAndStayWithinTheirBudg
 TEST_F(GoogleClientTest, AStalledAnswerIsTriedOnceMoreOnly) {
   auto o = options();
   o.request_timeout = milliseconds(200);
-  server.fail_next(Fault::stall, 3);
+  server.fail_next(Fault::stall, 7);
   try {
     GoogleClient(o, "vi").translate_text("x");
     ADD_FAILURE() << "no TranslationError thrown";
   } catch (const TranslationError& e) {
     EXPECT_THAT(e.what(), HasSubstr("Could not reach " + server_name() + ": "));
     EXPECT_THAT(e.what(), HasSubstr("timed out"));
-    EXPECT_EQ(e.kind(), FailureKind::timed_out);
+    EXPECT_EQ(e.kind(), FailureKind::exhausted) << "each endpoint of the chain timed out";
   }
-  EXPECT_EQ(server.request_count(), 2u);
-  EXPECT_EQ(sleeps, std::vector<milliseconds>{1000ms});
+  // Two attempts on each endpoint.
+  EXPECT_EQ(server.request_count(), 6u);
+  EXPECT_EQ(sleeps, (std::vector<milliseconds>{1000ms, 1000ms, 1000ms}));
 }
 
 TEST_F(GoogleClientTest, FailuresSayWhatTheyMeanForTheService) {
@@ -434,7 +440,8 @@ TEST_F(GoogleClientTest, FailuresSayWhatTheyMeanForTheService) {
   const std::vector<Case> cases = {
       {"429", [&] { server.fail_next(Fault::rate_limited, 4); }, FailureKind::overloaded},
       {"500", [&] { server.fail_next(Fault::server_error, 4); }, FailureKind::overloaded},
-      {"dropped", [&] { server.fail_next(Fault::close_connection, 4); }, FailureKind::unreachable},
+      // Every endpoint of the chain lost its connection.
+      {"dropped", [&] { server.fail_next(Fault::close_connection, 12); }, FailureKind::exhausted},
       {"403", [&] { server.fail_next(Fault::quota_exceeded); }, FailureKind::refusing},
       {"redirect", [&] { server.redirect_next(302, "http://127.0.0.1:1/x"); },
        FailureKind::refusing},
@@ -456,11 +463,11 @@ TEST_F(GoogleClientTest, FailuresSayWhatTheyMeanForTheService) {
 }
 
 TEST_F(GoogleClientTest, ARedirectIsReportedWithItsTargetAndNotFollowed) {
-  const std::string target = "http://127.0.0.1:1/sorry/index?continue=x&key=" + KEY;
+  const std::string target = "http://127.0.0.1:1/signin/index?continue=x&key=" + KEY;
   server.redirect_next(302, target);
   const std::string e = error_of([&] { client(KEY).translate_list({"x"}); });
   EXPECT_EQ(e, server_subject() +
-                   " redirected the request to http://127.0.0.1:1/sorry/index?continue=x&key=[API "
+                   " redirected the request to http://127.0.0.1:1/signin/index?continue=x&key=[API "
                    "key] (HTTP 302).");
   EXPECT_EQ(server.request_count(), 1u);
 }
@@ -519,11 +526,51 @@ TEST_F(GoogleClientTest, CloudApiListsLanguagesInTheServiceOrder) {
   EXPECT_EQ(r[0].values("target"), std::vector<std::string>{"en"});
 }
 
-TEST_F(GoogleClientTest, CloudErrorsCarryTheServiceMessage) {
-  server.fail_next(Fault::quota_exceeded);
-  EXPECT_EQ(error_of([&] { client(KEY).translate_text("x"); }),
-            server_subject() + " refused the request: Daily Limit Exceeded (HTTP 403).");
-  EXPECT_EQ(server.request_count(), 1u);
+// The Cloud API's errors by their reason: a rate limit is waited out as a 429 is, a used-up quota
+// ends every call at once, a refused key names the variable that holds it.
+TEST_F(GoogleClientTest, CloudErrorsCarryTheServiceMessageAndActOnTheirReason) {
+  struct Case {
+    std::function<void()> arrange;
+    std::size_t requests;
+    std::string error;  // empty: the call passes
+    FailureKind kind;
+  };
+  const std::vector<Case> cases = {
+      {[&] { server.fail_next(Fault::quota_exceeded); }, 1,
+       server_subject() +
+           " refused the request: Daily Limit Exceeded (HTTP 403). The API key's quota is used up: "
+           "try again once it resets, or raise it in the Google Cloud console.",
+       FailureKind::exhausted},
+      {[&] { server.fail_next_with_error(403, "Quota exceeded.", "quotaExceeded"); }, 1,
+       "Quota exceeded (HTTP 403). The API key's quota is used up", FailureKind::exhausted},
+      {[&] { server.fail_next(Fault::cloud_rate_limited, 2); }, 3, "", FailureKind::other},
+      {[&] { server.fail_next_with_error(403, "Rate Limit Exceeded", "rateLimitExceeded"); }, 2, "",
+       FailureKind::other},
+      {[&] { server.fail_next(Fault::cloud_rate_limited, 4); }, 4,
+       "User Rate Limit Exceeded (HTTP 403). Wait a while and try again.", FailureKind::overloaded},
+      {[&] { server.fail_next_with_error(400, "Bad key", "keyInvalid"); }, 1,
+       "Bad key (HTTP 400). Check the key in KOTREL_GOOGLE_API_KEY.", FailureKind::refusing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    server.clear_requests();
+    c.arrange();
+    auto cl = client(KEY);
+    if (c.error.empty()) {
+      EXPECT_EQ(cl.translate_text("x"), "vi:X");
+      EXPECT_GE(cl.rate_limited_answers(), 1u) << "a rate limit slows the job as a 429 does";
+    } else {
+      try {
+        cl.translate_text("x");
+        ADD_FAILURE() << "no TranslationError";
+      } catch (const TranslationError& e) {
+        EXPECT_THAT(e.what(), HasSubstr(c.error));
+        EXPECT_THAT(e.what(), Not(HasSubstr(KEY)));
+        EXPECT_EQ(e.kind(), c.kind);
+      }
+    }
+    EXPECT_EQ(server.request_count(), c.requests);
+  }
 }
 
 TEST_F(GoogleClientTest, ApiKeyNeverTravelsOutsideItsHeader) {

@@ -41,9 +41,30 @@ TEST(GoogleFailures, StatusesAreDescribedAndKindedForGooglesService) {
       {500, "", "", std::nullopt,
        "Google Translate failed with a server error (HTTP 500). Wait a while and try again.",
        FailureKind::overloaded, true},
+      // Block pages: not retried, whatever their status would say otherwise.
       {302, "<html>", "https://www.google.com/sorry/index?continue=x", std::nullopt,
-       "Google Translate redirected the request to https://www.google.com/sorry/index?continue=x "
-       "(HTTP 302).",
+       "Google Translate is blocking requests from this network (HTTP 302): it answered with its "
+       "unusual-traffic page.",
+       FailureKind::blocked, false},
+      {429, "<p>Our systems have detected unusual traffic from your computer network.</p>", "",
+       std::chrono::seconds(120),
+       "Google Translate is blocking requests from this network (HTTP 429): it answered with its "
+       "unusual-traffic page.",
+       FailureKind::blocked, false},
+      {503, "<div class=\"g-recaptcha\">", "", std::nullopt,
+       "Google Translate is blocking requests from this network (HTTP 503): it answered with its "
+       "unusual-traffic page.",
+       FailureKind::blocked, false},
+      {403, "<a href=\"/sorry/index\">", "", std::nullopt,
+       "Google Translate is blocking requests from this network (HTTP 403): it answered with its "
+       "unusual-traffic page.",
+       FailureKind::blocked, false},
+      // The same words under another status are no block.
+      {500, "unusual traffic", "", std::nullopt,
+       "Google Translate failed with a server error (HTTP 500). Wait a while and try again.",
+       FailureKind::overloaded, true},
+      {302, "<html>", "https://accounts.example/signin", std::nullopt,
+       "Google Translate redirected the request to https://accounts.example/signin (HTTP 302).",
        FailureKind::refusing, false},
       {301, "", "", std::nullopt, "Google Translate redirected the request (HTTP 301).",
        FailureKind::refusing, false},
@@ -66,6 +87,43 @@ TEST(GoogleFailures, StatusesAreDescribedAndKindedForGooglesService) {
     EXPECT_EQ(f.description, c.description);
     EXPECT_EQ(f.kind, c.kind) << c.status;
     EXPECT_EQ(f.retryable, c.retryable) << c.status;
+  }
+}
+
+TEST(GoogleFailures, AnswersThatCannotBeAnswersAreServiceFailures) {
+  const ServiceWords words;
+  struct Case {
+    long status;
+    std::string body;
+    std::optional<std::string> says;  // nullopt: not this function's business
+  };
+  const std::vector<Case> cases = {
+      {200, "<!DOCTYPE html><html><title>Sign in to the network</title>",
+       "Google Translate sent a web page instead of a translation (HTTP 200); a sign-in page or a "
+       "proxy may be in the way."},
+      {200, " \r\n",
+       "Google Translate sent an empty answer (HTTP 200); a sign-in page or a proxy "
+       "may be in the way."},
+      {204, "",
+       "Google Translate sent an answer without content (HTTP 204); a sign-in page or a "
+       "proxy may be in the way."},
+      {0, "[]",
+       "Google Translate sent an answer with the impossible status 0; a sign-in page or a "
+       "proxy may be in the way."},
+      {999, "[]",
+       "Google Translate sent an answer with the impossible status 999; a sign-in page "
+       "or a proxy may be in the way."},
+      {200, "[\"vi:X\"]", std::nullopt},
+      {500, "<html>", std::nullopt},  // a status failure, described there
+  };
+  for (const auto& c : cases) {
+    const std::optional<Failure> f = google::unreadable_answer(words, c.status, c.body);
+    ASSERT_EQ(f.has_value(), c.says.has_value()) << c.status << " " << c.body;
+    if (!f) continue;
+    EXPECT_EQ(f->description, *c.says);
+    EXPECT_EQ(f->kind, FailureKind::unreadable);
+    EXPECT_TRUE(is_service_failure(f->kind));
+    EXPECT_FALSE(f->retryable);
   }
 }
 

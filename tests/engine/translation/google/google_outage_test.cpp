@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/job/srt_job.hpp"
+#include "engine/translation/google/endpoint_chain.hpp"
 #include "engine/translation/google/google_client.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
@@ -80,6 +81,7 @@ enum class Outage {
 struct OutageCase {
   const char* name;
   Outage outage;
+  int calls;            // of the client by the job
   int requests;         // made in all (connection attempts for a refused connection)
   milliseconds waits;   // retry waits in all
   milliseconds pauses;  // batch pauses in all
@@ -103,6 +105,7 @@ class OutageJob : public ::testing::TestWithParam<std::tuple<OutageCase, int>> {
     o.base_url = server.base_url();
     o.request_timeout = 200ms;  // stands for the product's 30 s
     o.sleep = [this](milliseconds d) { figures.waits += d; };
+    o.endpoint_rest = std::make_shared<google::EndpointRest>();
     switch (c.outage) {
       case Outage::refused: {
         FakeServer gone;
@@ -138,7 +141,9 @@ class OutageJob : public ::testing::TestWithParam<std::tuple<OutageCase, int>> {
     run_task(in, out, "vi", {}, reporter, provider, context);
 
     figures.calls = provider.calls;
-    figures.requests = c.outage == Outage::refused ? static_cast<std::size_t>(provider.calls.load())
+    // A refused connection: one attempt per endpoint of the chain and call.
+    figures.requests = c.outage == Outage::refused ? google::keyless_endpoints().size() *
+                                                         static_cast<std::size_t>(provider.calls)
                                                    : server.request_count();
     figures.logs = reporter.logs();
     auto events = reporter.events();
@@ -156,15 +161,17 @@ TEST_P(OutageJob, EndsAfterAHandfulOfRequestsWithinItsTime) {
   const auto& [c, cue_count] = GetParam();
   const JobFigures f = run_job(cue_count);
 
-  // Two calls: the first batch's and its first text's, or the second batch's after a timeout.
-  EXPECT_EQ(f.calls, 2);
+  EXPECT_EQ(f.calls, c.calls);
   EXPECT_EQ(f.requests, static_cast<std::size_t>(c.requests));
   EXPECT_EQ(f.waits, c.waits);
   EXPECT_EQ(f.pauses, c.pauses) << "no pause once the service is given up";
+  if (c.calls == 1) {
+    EXPECT_THAT(f.outcome, HasSubstr("(clients gtx, dict-chrome-ex, at)"));
+  }
   const milliseconds timed_out =
       c.outage == Outage::never_answers ? PRODUCT_REQUEST_TIMEOUT * c.requests : 0ms;
   const milliseconds product_time = f.waits + f.pauses + timed_out;
-  EXPECT_LE(product_time, c.outage == Outage::never_answers ? 150s : 60s);
+  EXPECT_LE(product_time, c.outage == Outage::never_answers ? 200s : 60s);
 
   EXPECT_THAT(f.outcome, HasSubstr("error:No subtitle text could be translated. Last error: "));
   EXPECT_FALSE(f.written);
@@ -186,16 +193,19 @@ INSTANTIATE_TEST_SUITE_P(
     Outages, OutageJob,
     ::testing::Combine(
         ::testing::Values(
-            // A refused connection is not retried; a 429 asking for an hour is not waited for.
-            OutageCase{"Refused", Outage::refused, 2, 0ms, 0ms},
-            OutageCase{"ServerError", Outage::server_error, 8, 14s, 0ms},
-            OutageCase{"RateLimited", Outage::rate_limited, 8, 14s, 0ms},
-            OutageCase{"RateLimitedForAnHour", Outage::rate_limited_for_an_hour, 2, 0ms, 0ms},
-            OutageCase{"Dropped", Outage::dropped, 8, 14s, 0ms},
-            OutageCase{"Redirected", Outage::redirected, 2, 0ms, 0ms},
-            // Each call tries a stalled request once more; the batch is not sent text by text,
-            // so the second call is the next batch's.
-            OutageCase{"NeverAnswers", Outage::never_answers, 4, 2s, 300ms}),
+            // No connection, a block page, no answer in time: each endpoint of the chain (gtx,
+            // dict-chrome-ex, at) is given up after its first call, and the job with them.
+            // A refused connection is not retried, a stalled request once.
+            OutageCase{"Refused", Outage::refused, 1, 3, 0ms, 0ms},
+            OutageCase{"Dropped", Outage::dropped, 1, 12, 21s, 0ms},
+            OutageCase{"Redirected", Outage::redirected, 1, 3, 0ms, 0ms},
+            OutageCase{"NeverAnswers", Outage::never_answers, 1, 6, 3s, 0ms},
+            // Server errors and rate limits: three calls in a row on each endpoint, retried only
+            // while the endpoint had not failed; the single calls after the failed batch are
+            // spaced by the batch pause. A 429 asking for an hour is not waited for.
+            OutageCase{"ServerError", Outage::server_error, 5, 16, 21s, 900ms},
+            OutageCase{"RateLimited", Outage::rate_limited, 5, 16, 21s, 900ms},
+            OutageCase{"RateLimitedForAnHour", Outage::rate_limited_for_an_hour, 5, 7, 0ms, 900ms}),
         ::testing::Values(200, 2000)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_" +

@@ -1,5 +1,5 @@
-// The requests' answers as the service sends them: the keyless endpoint's array forms (with
-// empty slots), the Cloud API's objects, and the error object's message.
+// The requests and answers as the service sends them: the keyless endpoints' array forms (gtx with
+// empty slots, dict-chrome-ex), the Cloud API's objects, and the error object's message.
 #include "engine/translation/google/wire_format.hpp"
 
 #include <gmock/gmock.h>
@@ -78,12 +78,52 @@ TEST(GoogleAnswers, ListAnswerShapes) {
       {R"([1,2])", 2, "unknown form"},
       {R"([[],"B"])", 2, "unknown form"},
       {"not json", 1, "not valid JSON"},
+      // Two texts are never read as a [translation, language] pair.
+      {R"([["a","b"],["en","en"]])", 2, "unknown form"},
+      {R"(["a","b"])", 1, "expected 1 translation, got 2"},
+      {R"(["a","EN"])", 1, "expected 1 translation, got 2"},
   };
   for (const auto& [body, count, why] : bad) {
     std::string e = error_of([&, &b = body, n = count] { google::parse_list_answer(b, n); });
     EXPECT_THAT(e, HasSubstr("Unexpected answer from Google Translate: ")) << body;
     EXPECT_THAT(e, HasSubstr(why)) << body;
   }
+}
+
+TEST(GoogleAnswers, DictChromeAnswerShapes) {
+  using V = std::vector<std::string>;
+  const std::vector<std::tuple<std::string, std::size_t, V>> good = {
+      {R"(["A"])", 1, {"A"}},
+      {R"([["A","en"]])", 1, {"A"}},
+      {R"(["A","en"])", 1, {"A"}},
+      {R"(["A","zh-CN"])", 1, {"A"}},
+      {R"(["A","B"])", 2, {"A", "B"}},
+      {R"(["A","en"])", 2, {"A", "en"}},
+      {R"([["A","en"],["B","mni-Mtei"]])", 2, {"A", "B"}},
+  };
+  for (const auto& [body, count, expected] : good)
+    EXPECT_EQ(google::parse_dict_chrome_answer(body, count), expected) << body;
+
+  const std::vector<std::tuple<std::string, std::size_t, std::string>> bad = {
+      {R"(["A"])", 2, "expected 2 translations, got 1"},
+      {R"(["A","B"])", 1, "expected 1 translation, got 2"},
+      {R"([["A","B"],["en","en"]])", 2, "unknown form"},
+      {R"("A")", 1, "not a list"},
+      {R"({"sentences":[{"trans":"A"}]})", 1, "not a list"},
+      {"<html><body>Sorry</body></html>", 1, "not valid JSON"},
+  };
+  for (const auto& [body, count, why] : bad) {
+    std::string e = error_of([&, &b = body, n = count] { google::parse_dict_chrome_answer(b, n); });
+    EXPECT_THAT(e, HasSubstr(why)) << body;
+  }
+}
+
+TEST(GoogleAnswers, LanguageCodesAreToldFromTexts) {
+  for (const char* code : {"en", "haw", "zh-CN", "zh-TW", "mni-Mtei", "sr-Latn", "es-419"})
+    EXPECT_TRUE(google::looks_like_language_code(code)) << code;
+  for (const char* text :
+       {"", "b", "EN", "Hello", "en-", "-en", "english", "en US", "en-abcde", "fr.", "ja-日本"})
+    EXPECT_FALSE(google::looks_like_language_code(text)) << text;
 }
 
 TEST(GoogleAnswers, CharacterReferencesAreDecodedUnlessTheSourceHadThem) {
@@ -119,6 +159,31 @@ TEST(GoogleRequests, ExactShapesOfTheKeylessRequests) {
   EXPECT_TRUE(batch.post);
   EXPECT_EQ(batch.url, base + "/translate_a/t?client=gtx&sl=auto&tl=vi&dt=t");
   EXPECT_EQ(batch.body, "q=one&q=&q=two%20words");
+  EXPECT_EQ(batch.content_type, "application/x-www-form-urlencoded;charset=UTF-8");
+
+  // Client at takes the same shapes under its own name.
+  EXPECT_EQ(google::at_single_request(base, "vi", "a", 2000).url,
+            base + "/translate_a/single?client=at&sl=auto&tl=vi&dt=t&q=a");
+  EXPECT_EQ(google::at_list_request(base, "vi", {"a", "b"}).url,
+            base + "/translate_a/t?client=at&sl=auto&tl=vi&dt=t");
+}
+
+TEST(GoogleRequests, ExactShapesOfTheDictChromeRequests) {
+  const std::string base = "https://clients5.google.com";
+  auto single = google::dict_chrome_single_request(base, "zh-CN", "a & b", 2000);
+  EXPECT_FALSE(single.post);
+  EXPECT_EQ(single.url,
+            base + "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=zh-CN&q=a%20%26%20b");
+
+  auto long_single = google::dict_chrome_single_request(base, "vi", std::string(700, '&'), 2000);
+  EXPECT_TRUE(long_single.post);
+  EXPECT_EQ(long_single.url, base + "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=vi");
+  EXPECT_EQ(long_single.body.substr(0, 8), "q=%26%26");
+
+  auto batch = google::dict_chrome_list_request(base, "vi", {"one", "two words"});
+  EXPECT_TRUE(batch.post);
+  EXPECT_EQ(batch.url, base + "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=vi");
+  EXPECT_EQ(batch.body, "q=one&q=two%20words");
   EXPECT_EQ(batch.content_type, "application/x-www-form-urlencoded;charset=UTF-8");
 }
 
