@@ -31,6 +31,11 @@ enum class Opt {
   num3,
   num2,
   clean,
+  keep_lines,
+  bilingual,
+  sentences,
+  source,
+  name_style,
   encoding,
   pause,
   no_cache,
@@ -49,13 +54,25 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec OPTIONS[] = {
-    {Opt::target, 't', "target", true},       {Opt::output, 'o', "output", true},
-    {Opt::num4, '\0', "num4", false},         {Opt::num3, '\0', "num3", false},
-    {Opt::num2, '\0', "num2", false},         {Opt::clean, '\0', "clean", false},
-    {Opt::encoding, '\0', "encoding", true},  {Opt::pause, '\0', "pause-ms", true},
-    {Opt::no_cache, '\0', "no-cache", false}, {Opt::list, '\0', "list-languages", false},
-    {Opt::quiet, 'q', "quiet", false},        {Opt::help, 'h', "help", false},
-    {Opt::version, '\0', "version", false},   {Opt::check, '\0', "check-service", false},
+    {Opt::target, 't', "target", true},
+    {Opt::output, 'o', "output", true},
+    {Opt::num4, '\0', "num4", false},
+    {Opt::num3, '\0', "num3", false},
+    {Opt::num2, '\0', "num2", false},
+    {Opt::clean, '\0', "clean", false},
+    {Opt::keep_lines, '\0', "keep-line-breaks", false},
+    {Opt::bilingual, '\0', "bilingual", false},
+    {Opt::sentences, '\0', "sentences", false},
+    {Opt::source, '\0', "source", true},
+    {Opt::name_style, '\0', "name-style", true},
+    {Opt::encoding, '\0', "encoding", true},
+    {Opt::pause, '\0', "pause-ms", true},
+    {Opt::no_cache, '\0', "no-cache", false},
+    {Opt::list, '\0', "list-languages", false},
+    {Opt::quiet, 'q', "quiet", false},
+    {Opt::help, 'h', "help", false},
+    {Opt::version, '\0', "version", false},
+    {Opt::check, '\0', "check-service", false},
 };
 
 const OptionSpec* find_long(std::string_view name) {
@@ -101,6 +118,26 @@ void apply_option(CliOptions& options, const OptionSpec& definition, const std::
       break;
     case Opt::clean:
       options.rules.clean = true;
+      break;
+    case Opt::keep_lines:
+      options.rules.layout.keep_line_breaks = true;
+      break;
+    case Opt::bilingual:
+      options.rules.layout.bilingual = true;
+      break;
+    case Opt::sentences:
+      options.rules.layout.sentences = true;
+      break;
+    case Opt::source:
+      options.source = value;
+      break;
+    case Opt::name_style:
+      if (value == "underscore")
+        options.name_style = NameStyle::underscore;
+      else if (value == "media")
+        options.name_style = NameStyle::media;
+      else
+        throw UsageError("invalid --name-style value '" + value + "' (underscore or media)");
       break;
     case Opt::encoding:
       if (!is_known_encoding(value))
@@ -253,9 +290,9 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
     else if (fs::is_directory(st))
       problems.push_back(in_quotes(input) + " is a folder, not a subtitle file");
     else
-      jobs.push_back({input, options.output
-                                 ? *options.output
-                                 : default_output_path(input, target.suffix, catalogue)});
+      jobs.push_back({input, options.output ? *options.output
+                                            : default_output_path(input, target, catalogue,
+                                                                  options.name_style)});
   }
   if (!problems.empty()) return problems;
 
@@ -387,15 +424,26 @@ ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view
                    "' (see --list-languages)");
 }
 
-std::string default_output_path(const std::string& input, std::string_view suffix,
-                                const TargetCatalogue& catalogue) {
-  if (!is_safe_suffix(suffix))
-    throw UsageError("the target's file-name suffix " + in_quotes(std::string(suffix)) +
-                     " cannot be part of a file name; choose the output with -o");
-  if (auto suggested = suggest_output_path(input, suffix, catalogue)) return *suggested;
-  // No .srt extension to put the suffix before: keep the whole name, so the output can never be
+ResolvedTarget resolve_source(const TargetCatalogue& catalogue, std::string_view requested) {
+  try {
+    return resolve_target(catalogue, requested);
+  } catch (const UsageError&) {
+    throw UsageError("unknown source language '" + std::string(requested) +
+                     "' (auto, or a language of --list-languages)");
+  }
+}
+
+std::string default_output_path(const std::string& input, const ResolvedTarget& target,
+                                const TargetCatalogue& catalogue, NameStyle style) {
+  const bool media = style == NameStyle::media;
+  const std::string& tag = media ? target.code : target.suffix;
+  if (!is_safe_suffix(tag))
+    throw UsageError("the target's file-name " + std::string(media ? "code " : "suffix ") +
+                     in_quotes(tag) + " cannot be part of a file name; choose the output with -o");
+  if (auto suggested = suggest_output_path(input, tag, catalogue, style)) return *suggested;
+  // No .srt extension to put the tag before: keep the whole name, so the output can never be
   // the input and two inputs never share an output.
-  return input + "_" + std::string(suffix) + ".srt";
+  return input + (media ? "." : "_") + tag + ".srt";
 }
 
 std::string usage_text() {
@@ -408,11 +456,22 @@ Options:
                        ("Vietnamese (vi)") or a language name (Japanese); default vi
   -o, --output PATH    output file (only with a single input); "-" is standard output. Default:
                        the input's name with "_" and the target's suffix before ".srt"
-                       (movie.srt -> movie_vi.srt)
+                       (movie.srt -> movie_vi.srt; see --name-style)
       --num4           read 4-digit numbers as Vietnamese words (2000 -> hai nghìn)
       --num3           read 3-digit numbers as Vietnamese words (345 -> ba trăm bốn mươi lăm)
       --num2           read 2-digit numbers as Vietnamese words (25 -> hai mươi lăm)
       --clean          collapse whitespace in the translated text
+      --keep-line-breaks
+                       keep each line of a cue on its own line (each line is translated
+                       separately; by default a cue's lines are joined into one)
+      --bilingual      write the original text under the translation in each cue
+      --sentences      translate a sentence that runs over several cues (up to 5, no pause over
+                       2 s, no tags) as one text and split the translation back over those cues
+      --source LANG    the language to translate from, given as -t takes it; default auto (the
+                       service detects it)
+      --name-style STYLE
+                       default output name: underscore (movie_vi.srt, the default) or media
+                       (movie.vi.srt, movie.zh-CN.srt: the names media servers pick up)
       --encoding NAME  the inputs' encoding (windows-1251, GB18030, UTF-16LE, ...); default auto:
                        UTF-8, UTF-16/32 with a byte-order mark, or a detected legacy code page.
                        --encoding utf-8 accepts UTF-8 only
@@ -525,11 +584,14 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   }
 
   ResolvedTarget target;
+  std::optional<ResolvedTarget> source;
   try {
     target = resolve_target(catalogue, options.target);
+    if (ascii_lower(options.source) != "auto") source = resolve_source(catalogue, options.source);
   } catch (const UsageError& e) {
     return usage_failure({e.what()});
   }
+  if (source) options.rules.source_code = source->code;
   std::vector<PlannedJob> jobs;
   try {
     if (auto problems = plan_jobs(options, target, catalogue, jobs); !problems.empty())
@@ -546,6 +608,9 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   if (!target.known)
     err << PROGRAM_NAME << ": warning: " << in_quotes(target.code)
         << " is not in the target-language list; passing it to the translation service as given\n";
+  if (source && !source->known)
+    err << PROGRAM_NAME << ": warning: " << in_quotes(source->code)
+        << " is not in the language list; passing it to the translation service as given\n";
 
   const TranslationClientProvider& job_provider =
       context.memory_provider && !options.no_cache ? *context.memory_provider : provider;

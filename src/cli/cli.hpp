@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/job/srt_job.hpp"
+#include "engine/translation/output_name.hpp"
 
 namespace kotrel {
 class TargetCatalogue;
@@ -46,7 +47,10 @@ class UsageError : public std::runtime_error {
 
 struct CliOptions {
   std::string target = "vi";
+  // As given to --source (a code, label or name, or "auto"); resolved against the catalogue.
+  std::string source = "auto";
   std::optional<std::string> output;
+  NameStyle name_style = NameStyle::underscore;
   JobOptions rules;
   std::chrono::milliseconds pause = DEFAULT_BATCH_PAUSE;
   bool quiet = false;
@@ -74,11 +78,15 @@ struct ResolvedTarget {
 // in any letter case). A code the catalogue lacks is accepted when it looks like one, with the
 // suffix rule of a catalogue built from the service. Throws UsageError for anything else.
 ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view requested);
+// The same for --source (not "auto"), with its own message.
+ResolvedTarget resolve_source(const TargetCatalogue& catalogue, std::string_view requested);
 
 // The output path used when -o is not given: the window's suggestion for a .srt input, else the
-// input with "_<suffix>.srt" appended. Throws UsageError for a suffix unfit for a file name.
-std::string default_output_path(const std::string& input, std::string_view suffix,
-                                const TargetCatalogue& catalogue);
+// input with "_<suffix>.srt" (media style: ".<code>.srt") appended. Throws UsageError for a tag
+// unfit for a file name.
+std::string default_output_path(const std::string& input, const ResolvedTarget& target,
+                                const TargetCatalogue& catalogue,
+                                NameStyle style = NameStyle::underscore);
 
 // The --help text.
 std::string usage_text();

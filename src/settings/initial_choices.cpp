@@ -47,6 +47,17 @@ Settings initial_choices(const SettingsMap& cfg, const TargetCatalogue& catalogu
   choices.opt_num3 = option_value(cfg, "opt_num3");
   choices.opt_num2 = option_value(cfg, "opt_num2");
   choices.opt_clean = option_value(cfg, "opt_clean");
+  choices.opt_keep_lines = option_value(cfg, "opt_keep_lines");
+  choices.opt_bilingual = option_value(cfg, "opt_bilingual");
+  choices.opt_sentences = option_value(cfg, "opt_sentences");
+  // A source the catalogue no longer lists is automatic detection, not a guess.
+  if (const nlohmann::json* source = member(cfg, "source_lang"); source && source->is_string()) {
+    const auto& label = source->get_ref<const std::string&>();
+    if (catalogue.find(label)) choices.source_lang = label;
+  }
+  if (const nlohmann::json* style = member(cfg, "name_style");
+      style && style->is_string() && style->get_ref<const std::string&>() == NAME_STYLE_MEDIA)
+    choices.name_style = NAME_STYLE_MEDIA;
   return choices;
 }
 

@@ -138,6 +138,12 @@ std::string format_config(const Settings& cfg) {
   file["opt_num3"] = cfg.opt_num3;
   file["opt_num2"] = cfg.opt_num2;
   file["opt_clean"] = cfg.opt_clean;
+  const Settings defaults;
+  if (cfg.opt_keep_lines != defaults.opt_keep_lines) file["opt_keep_lines"] = cfg.opt_keep_lines;
+  if (cfg.opt_bilingual != defaults.opt_bilingual) file["opt_bilingual"] = cfg.opt_bilingual;
+  if (cfg.opt_sentences != defaults.opt_sentences) file["opt_sentences"] = cfg.opt_sentences;
+  if (cfg.source_lang != defaults.source_lang) file["source_lang"] = cfg.source_lang;
+  if (cfg.name_style != defaults.name_style) file["name_style"] = cfg.name_style;
   // Two-space indent and "key": value, non-ASCII as UTF-8, escapes only where JSON needs them.
   // A text that is not valid UTF-8 gets U+FFFD for its bad bytes, so the file stays readable.
   std::string text =

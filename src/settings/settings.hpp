@@ -12,7 +12,12 @@ class TargetCatalogue;
 // The settings map as loaded: a JSON object (possibly with missing or extra keys).
 using SettingsMap = nlohmann::json;
 
-// The six choices that are saved, in their file order.
+inline constexpr const char* NAME_STYLE_UNDERSCORE = "underscore";
+inline constexpr const char* NAME_STYLE_MEDIA = "media";
+
+// The choices that are saved, in their file order: six always, then the translation options,
+// each only when it differs from its default, so that with all of them off the file is what it
+// always was.
 struct Settings {
   std::string language = "English";
   std::string target_lang;
@@ -20,6 +25,14 @@ struct Settings {
   bool opt_num3 = false;
   bool opt_num2 = false;
   bool opt_clean = false;
+  bool opt_keep_lines = false;
+  bool opt_bilingual = false;
+  bool opt_sentences = false;
+  // Label of the source language as the list shows it; empty: automatic detection.
+  std::string source_lang;
+  // The output-name suggestion: NAME_STYLE_UNDERSCORE (movie_vi.srt) or NAME_STYLE_MEDIA
+  // (movie.vi.srt).
+  std::string name_style = NAME_STYLE_UNDERSCORE;
   bool operator==(const Settings&) const = default;
 };
 

@@ -91,8 +91,11 @@ void SRTTranslatorApp::attach_job_controller() {
 
 QString SRTTranslatorApp::suggestion_for(const QString& input) const {
   const std::string label = target_lang_var.get().toStdString();
-  const std::string suffix = lookup_target(*target_languages_, label).suffix;
-  const auto suggestion = suggest_output_name(input.toStdString(), suffix, *target_languages_);
+  const TargetLanguage target = lookup_target(*target_languages_, label);
+  const bool media = opt_media_names.get();
+  const auto suggestion =
+      suggest_output_name(input.toStdString(), media ? target.code : target.suffix,
+                          *target_languages_, media ? NameStyle::media : NameStyle::underscore);
   return suggestion ? QString::fromStdString(*suggestion) : QString();
 }
 
@@ -221,6 +224,9 @@ void SRTTranslatorApp::start_job(const std::string& in_file, const std::string& 
   opts.num3 = opt_num3.get();
   opts.num2 = opt_num2.get();
   opts.clean = opt_clean.get();
+  opts.layout = {opt_keep_lines.get(), opt_bilingual.get(), opt_sentences.get()};
+  if (const CatalogueEntry* source = target_languages_->find(source_label()))
+    opts.source_code = source->code;
   job_controller_->start(JobRequest{in_file, out_file, code, opts, batch_pause_});
   job_reported();
 }
@@ -419,6 +425,11 @@ void SRTTranslatorApp::on_close() {
   choices.opt_num3 = opt_num3.get();
   choices.opt_num2 = opt_num2.get();
   choices.opt_clean = opt_clean.get();
+  choices.opt_keep_lines = opt_keep_lines.get();
+  choices.opt_bilingual = opt_bilingual.get();
+  choices.opt_sentences = opt_sentences.get();
+  choices.source_lang = source_label();
+  choices.name_style = opt_media_names.get() ? NAME_STYLE_MEDIA : NAME_STYLE_UNDERSCORE;
   save_config(choices, settings_path_);
   // A running job is asked to stop and given a moment to end; it writes nothing once stopped.
   job_controller_->stop(JOB_STOP_WAIT);

@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -335,6 +336,11 @@ SRTTranslatorApp::SRTTranslatorApp(std::shared_ptr<const TranslationClientProvid
   opt_num3.set(first.opt_num3);
   opt_num2.set(first.opt_num2);
   opt_clean.set(first.opt_clean);
+  opt_keep_lines.set(first.opt_keep_lines);
+  opt_bilingual.set(first.opt_bilingual);
+  opt_sentences.set(first.opt_sentences);
+  opt_media_names.set(first.name_style == NAME_STYLE_MEDIA);
+  first_source_label_ = first.source_lang;
 
   input_var.add_watcher([this] { on_input_change(); });
 
@@ -494,6 +500,21 @@ void SRTTranslatorApp::build_ui() {
   connect(cb_target_lang, &QComboBox::activated, this, [this] { on_target_lang_change(); });
   row_target_layout->addWidget(cb_target_lang);
 
+  // The source language beside the target: "Automatic" first, then the same languages.
+  row_target_layout->addSpacing(16);
+  lbl_source_lang = make_label(row_target_lang, QStringLiteral("lbl_source_lang"), label_bold,
+                               ACCENT_CYAN, BG_CARD);
+  row_target_layout->addWidget(lbl_source_lang);
+  row_target_layout->addSpacing(6);
+  cb_source_lang = make_combo(row_target_lang, QStringLiteral("cb_source_lang"), 24);
+  cb_source_lang->addItem(QString());  // "Automatic", in the interface language
+  for (const auto& entry : target_languages_->entries())
+    cb_source_lang->addItem(qtext(entry.label));
+  const int saved_source = cb_source_lang->findText(qtext(first_source_label_));
+  cb_source_lang->setCurrentIndex(first_source_label_.empty() || saved_source < 0 ? 0
+                                                                                  : saved_source);
+  row_target_layout->addWidget(cb_source_lang);
+
   lbl_output = add_card_label(QStringLiteral("lbl_output"), FG_TEXT, 5);
 
   add_path_row(QStringLiteral("row_output"), QStringLiteral("entry_output"), output_var,
@@ -522,6 +543,39 @@ void SRTTranslatorApp::build_ui() {
     opt_layout->addSpacing(4);
     *boxes[i] = box;
   }
+
+  // The translation options, in a group of their own under the number options.
+  card_layout->addSpacing(4);
+  lbl_translation_options =
+      add_card_label(QStringLiteral("lbl_translation_options"), ACCENT_GREEN, 6);
+  trans_card_frame = make_frame(card_frame, QStringLiteral("trans_card_frame"), BG_OPT_CARD,
+                                QStringLiteral("border: 1px ridge %1;").arg(BTN_HOVER));
+  auto* trans_layout = new QGridLayout(trans_card_frame);
+  trans_layout->setContentsMargins(16, 8, 16, 8);
+  trans_layout->setHorizontalSpacing(16);
+  trans_layout->setVerticalSpacing(8);
+  card_layout->addWidget(trans_card_frame);
+  struct TranslationBox {
+    const char* name;
+    BoolVar* holder;
+    QCheckBox** box;
+  };
+  const TranslationBox translation_boxes[] = {
+      {"cb_keep_lines", &opt_keep_lines, &cb_keep_lines},
+      {"cb_bilingual", &opt_bilingual, &cb_bilingual},
+      {"cb_sentences", &opt_sentences, &cb_sentences},
+      {"cb_media_names", &opt_media_names, &cb_media_names},
+  };
+  for (int i = 0; i < 4; ++i) {
+    auto* box = new QCheckBox(trans_card_frame);
+    box->setObjectName(QString::fromLatin1(translation_boxes[i].name));
+    box->setFont(check_font);
+    translation_boxes[i].holder->bind(box);
+    trans_layout->addWidget(box, i / 2, i % 2, Qt::AlignLeft);
+    *translation_boxes[i].box = box;
+  }
+  // The output name follows the name style at once.
+  connect(cb_media_names, &QCheckBox::clicked, this, [this] { on_input_change(); });
 
   btn_start = make_button(main_frame, QStringLiteral("btn_start"), ui_font(12, true), START_FG,
                           ACCENT_GREEN, ACCENT_GREEN_HOVER, QStringLiteral("10px 8px"));
@@ -656,6 +710,13 @@ void SRTTranslatorApp::apply_language() {
   set_button_text(cb2, t("opt_num3"));
   set_button_text(cb3, t("opt_num2"));
   set_button_text(cb4, t("opt_clean"));
+  lbl_translation_options->setText(t("lbl_translation_options"));
+  set_button_text(cb_keep_lines, t("opt_keep_lines"));
+  set_button_text(cb_bilingual, t("opt_bilingual"));
+  set_button_text(cb_sentences, t("opt_sentences"));
+  set_button_text(cb_media_names, t("opt_media_names"));
+  lbl_source_lang->setText(t("lbl_source_lang"));
+  cb_source_lang->setItemText(0, t("source_auto"));
   set_button_text(btn_start, t(btn_start->isEnabled() ? "btn_start" : "btn_start_running"));
   lbl_log->setText(t("lbl_log"));
   set_button_text(btn_stop, t("btn_stop"));
@@ -693,6 +754,11 @@ void SRTTranslatorApp::fit_into(const QRect& available) {
   resize(size().boundedTo(room));
   move(available.left() + (available.width() - FRAME_ALLOWANCE_W - width()) / 2,
        available.top() + (available.height() - FRAME_ALLOWANCE_H - height()) / 2);
+}
+
+std::string SRTTranslatorApp::source_label() const {
+  return cb_source_lang->currentIndex() <= 0 ? std::string()
+                                             : cb_source_lang->currentText().toStdString();
 }
 
 QString SRTTranslatorApp::text(const char* key) const {

@@ -111,6 +111,12 @@ class SRTTranslatorApp : public QMainWindow {
   BoolVar opt_num3;
   BoolVar opt_num2;
   BoolVar opt_clean;
+  // The translation options; the source language is the pick of cb_source_lang (index 0:
+  // automatic detection).
+  BoolVar opt_keep_lines;
+  BoolVar opt_bilingual;
+  BoolVar opt_sentences;
+  BoolVar opt_media_names;
 
   // Widgets (owned by the widget tree).
   QLabel* lbl_header = nullptr;
@@ -130,6 +136,14 @@ class SRTTranslatorApp : public QMainWindow {
   QCheckBox* cb2 = nullptr;
   QCheckBox* cb3 = nullptr;
   QCheckBox* cb4 = nullptr;
+  QLabel* lbl_translation_options = nullptr;
+  QFrame* trans_card_frame = nullptr;
+  QCheckBox* cb_keep_lines = nullptr;
+  QCheckBox* cb_bilingual = nullptr;
+  QCheckBox* cb_sentences = nullptr;
+  QCheckBox* cb_media_names = nullptr;
+  QLabel* lbl_source_lang = nullptr;
+  QComboBox* cb_source_lang = nullptr;
   QPushButton* btn_start = nullptr;
   QProgressBar* progress_bar = nullptr;
   QLabel* lbl_progress = nullptr;
@@ -150,6 +164,8 @@ class SRTTranslatorApp : public QMainWindow {
 
  private:
   QString text(const char* key) const;
+  // The label of the picked source language; empty for automatic detection.
+  std::string source_label() const;
   // Creates the job controller and routes its signals to the operations above.
   void attach_job_controller();
   // Lets the window and its path fields take files dropped from a file manager.
@@ -186,6 +202,7 @@ class SRTTranslatorApp : public QMainWindow {
   std::shared_ptr<Dialogs> dialogs_;
   std::string settings_path_;
   std::chrono::milliseconds batch_pause_;
+  std::string first_source_label_;  // the saved source language, picked when the list is built
   JobController* job_controller_ = nullptr;  // a child of the window
   // The output path last chosen in the save dialog, which asked before replacing a file itself.
   QString confirmed_output_;

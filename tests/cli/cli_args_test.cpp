@@ -35,7 +35,18 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(o.pause, DEFAULT_BATCH_PAUSE);
                    EXPECT_FALSE(o.rules.num4 || o.rules.num3 || o.rules.num2 || o.rules.clean);
                    EXPECT_FALSE(o.quiet || o.list_languages || o.help || o.version);
+                   EXPECT_EQ(o.rules.layout, LayoutOptions{});
+                   EXPECT_EQ(o.source, "auto");
+                   EXPECT_EQ(o.name_style, NameStyle::underscore);
                    EXPECT_THAT(o.inputs, ElementsAre("a.srt"));
+                 }},
+        GoodArgs{"TranslationOptions",
+                 {"--keep-line-breaks", "--bilingual", "--sentences", "--source", "Japanese",
+                  "--name-style=media", "a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_EQ(o.rules.layout, (LayoutOptions{true, true, true}));
+                   EXPECT_EQ(o.source, "Japanese");
+                   EXPECT_EQ(o.name_style, NameStyle::media);
                  }},
         GoodArgs{"EveryOptionLongForm",
                  {"--target", "ja", "--num4", "--num3", "--num2", "--clean", "--quiet",
@@ -138,6 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"MissingLongValue", {"a.srt", "--output"}, "option '--output' needs a value"},
         BadArgs{"FlagWithValue", {"--quiet=yes", "a.srt"}, "option '--quiet' takes no value"},
         BadArgs{"EmptyOutput", {"-o", "", "a.srt"}, "the output path is empty"},
+        BadArgs{"UnknownNameStyle",
+                {"--name-style", "dots", "a.srt"},
+                "invalid --name-style value 'dots' (underscore or media)"},
         BadArgs{"UnknownEncoding",
                 {"--encoding", "klingon", "a.srt"},
                 "unknown encoding 'klingon' (auto, or a name such as UTF-8, windows-1251, "
@@ -218,18 +232,26 @@ TEST(DefaultOutputPath, FollowsTheWindowForSrtAndAppendsOtherwise) {
     const char* input;
     const char* suffix;
     const char* output;
+    NameStyle style = NameStyle::underscore;
   };
+  constexpr NameStyle MEDIA = NameStyle::media;
   for (const Case& c : {Case{"subs/movie.srt", "ja", "subs/movie_ja.srt"},
                         Case{"subs/movie_en.srt", "vi", "subs/movie_vi.srt"},
                         Case{"subs/Movie.SRT", "fr", "subs/Movie_fr.SRT"},
                         Case{"subs/movie_vi.srt", "vi", "subs/movie_vi.srt"},  // refused later
                         Case{"subs/movie.txt", "vi", "subs/movie.txt_vi.srt"},
                         Case{"subs/movie", "zh", "subs/movie_zh.srt"},
-                        Case{"subs/movie.srt.bak", "ko", "subs/movie.srt.bak_ko.srt"}}) {
-    EXPECT_EQ(default_output_path(c.input, c.suffix, cat), c.output) << c.input;
+                        Case{"subs/movie.srt.bak", "ko", "subs/movie.srt.bak_ko.srt"},
+                        Case{"subs/movie.en.srt", "zh-CN", "subs/movie.zh-CN.srt", MEDIA},
+                        Case{"subs/movie", "vi", "subs/movie.vi.srt", MEDIA}}) {
+    const ResolvedTarget target = resolve_target(cat, c.suffix);
+    EXPECT_EQ(default_output_path(c.input, target, cat, c.style), c.output) << c.input;
   }
-  for (const char* suffix : {"vi/../../escaped", "..", "a\\b", ""})
-    EXPECT_THROW(default_output_path("subs/movie", suffix, cat), UsageError) << suffix;
+  for (const char* suffix : {"vi/../../escaped", "..", "a\\b", ""}) {
+    const ResolvedTarget unfit{"x", suffix, suffix, false};
+    EXPECT_THROW(default_output_path("subs/movie", unfit, cat), UsageError) << suffix;
+    EXPECT_THROW(default_output_path("subs/movie", unfit, cat, NameStyle::media), UsageError);
+  }
 }
 
 }  // namespace

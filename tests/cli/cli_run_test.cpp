@@ -185,6 +185,28 @@ TEST_F(CliRun, PassesTheTextRulesToTheJob) {
   EXPECT_EQ(dir.read("a_vi.srt"), cue(1, "Năm hai nghìn không trăm hai mươi mốt có 25 ngày"));
 }
 
+TEST_F(CliRun, PassesTheTranslationOptionsToTheJob) {
+  const std::string in =
+      dir.write("a.en.srt", cue(1, "Hello") + "\n" + cue(2, "and") + "\n" + cue(3, "bye."));
+  EXPECT_EQ(run({"--source", "english", "--name-style", "media", "--bilingual", "--sentences", in}),
+            EXIT_ALL_WRITTEN)
+      << err.str();
+  EXPECT_EQ(out.str(), dir.file("a.vi.srt") + "\n");
+  // One sentence over three cues: sent as one text, its translation split back over them.
+  EXPECT_EQ(provider.script().list_calls,
+            (std::vector<std::vector<std::string>>{{"Hello and bye."}}));
+  EXPECT_EQ(dir.read("a.vi.srt"),
+            cue(1, "vi:Hello\nHello") + "\n" + cue(2, "and\nand") + "\n" + cue(3, "bye.\nbye."));
+  ASSERT_EQ(provider.script().created.size(), 1u);
+  EXPECT_EQ(provider.script().created[0], std::make_pair(std::string("en"), std::string("vi")));
+
+  EXPECT_EQ(run({"--source", "klingon", in}), EXIT_USAGE);
+  EXPECT_EQ(err.str(),
+            "kotrel-srt-translate: unknown source language 'klingon' (auto, or a "
+            "language of --list-languages)\n" +
+                HINT);
+}
+
 TEST_F(CliRun, SendsAnUnlistedCodeWithAWarning) {
   const std::string in = dir.write("a.srt", cue(1, "Hello"));
   EXPECT_EQ(run({"-t", "pt-BR", in}), EXIT_ALL_WRITTEN);

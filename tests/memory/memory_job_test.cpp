@@ -78,6 +78,27 @@ class MemoryJob : public ::testing::Test {
   std::shared_ptr<memory::MemoryProvider> provider;
 };
 
+// What is sent decides what may be reused: a chosen source language keeps its translations apart,
+// and a sentence joined over cues is a text of its own.
+TEST_F(MemoryJob, AnotherSourceLanguageOrJoinedSentenceIsSentAgain) {
+  using Calls = std::vector<std::vector<std::string>>;
+  const std::string input =
+      "1\n00:00:01,000 --> 00:00:02,000\nI went to the\n\n"
+      "2\n00:00:02,500 --> 00:00:04,000\nstore yesterday.\n";
+  EXPECT_EQ(run(input).list_calls, (Calls{{"I went to the", "store yesterday."}}));
+  JobOptions from_japanese;
+  from_japanese.source_code = "ja";
+  EXPECT_EQ(run(input, from_japanese).list_calls, (Calls{{"I went to the", "store yesterday."}}));
+  EXPECT_THAT(run(input, from_japanese).list_calls, IsEmpty());
+  JobOptions sentences;
+  sentences.layout.sentences = true;
+  const JobRun joined = run(input, sentences);
+  EXPECT_EQ(joined.list_calls, (Calls{{"I went to the store yesterday."}}));
+  const JobRun again = run(input, sentences);
+  EXPECT_THAT(again.list_calls, IsEmpty());
+  EXPECT_EQ(again.output, joined.output);
+}
+
 TEST_F(MemoryJob, ASecondRunSendsNothingAndWritesTheSameFileAndLog) {
   const std::string input = make_srt(45);
   const JobRun first = run(input);

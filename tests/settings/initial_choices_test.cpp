@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/translation/target_languages.hpp"
+#include "platform/line_ends.hpp"
 #include "settings/settings.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,7 +21,14 @@ TargetCatalogue sample_catalogue() {
 }
 
 Settings make(std::string language, std::string target, bool n4, bool n3, bool n2, bool clean) {
-  return Settings{std::move(language), std::move(target), n4, n3, n2, clean};
+  Settings s;
+  s.language = std::move(language);
+  s.target_lang = std::move(target);
+  s.opt_num4 = n4;
+  s.opt_num3 = n3;
+  s.opt_num2 = n2;
+  s.opt_clean = clean;
+  return s;
 }
 
 const Settings FIRST_RUN = make("English", "Vietnamese (vi)", false, false, false, false);
@@ -120,6 +128,49 @@ TEST(SaveConfig, PartialFileComesBackWithAllSixKeysInOrder) {
   save_config(choices, path);
   EXPECT_EQ(dir.read(path),
             format_config(make("China", "Vietnamese (vi)", false, false, true, false)));
+}
+
+// The translation options: written after the six only when they differ from their defaults, read
+// back as they were; an older file, or values that are not the program's, give the defaults.
+TEST(TranslationOptions, NewKeysAfterTheSixOnlyWhenSet) {
+  Settings chosen = FIRST_RUN;
+  chosen.opt_bilingual = true;
+  chosen.source_lang = "French (fr)";
+  chosen.name_style = NAME_STYLE_MEDIA;
+  std::string expected = R"j({
+  "language": "English",
+  "target_lang": "Vietnamese (vi)",
+  "opt_num4": false,
+  "opt_num3": false,
+  "opt_num2": false,
+  "opt_clean": false,
+  "opt_bilingual": true,
+  "source_lang": "French (fr)",
+  "name_style": "media"
+})j";
+  platform::to_platform_line_ends(expected);
+  const std::string text = format_config(chosen);
+  EXPECT_EQ(text, expected);
+  const TargetCatalogue catalogue = sample_catalogue();
+  TempDir dir;
+  EXPECT_EQ(initial_choices(load_config(dir.write("config.json", text)), catalogue), chosen);
+
+  Settings all = chosen;
+  all.opt_keep_lines = all.opt_sentences = true;
+  EXPECT_EQ(initial_choices(load_config(dir.write("config.json", format_config(all))), catalogue),
+            all);
+
+  Settings lines_only = FIRST_RUN;
+  lines_only.opt_keep_lines = true;
+  const std::pair<std::string, Settings> odd[] = {
+      {R"j({"opt_sentences": "yes", "source_lang": "Klingon (tlh)", "name_style": "Media"})j",
+       FIRST_RUN},
+      {R"j({"source_lang": "fr", "name_style": ["media"], "opt_keep_lines": true})j", lines_only},
+  };
+  for (const auto& [content, expected_choices] : odd)
+    EXPECT_EQ(initial_choices(load_config(dir.write("config.json", content)), catalogue),
+              expected_choices)
+        << content;
 }
 
 }  // namespace

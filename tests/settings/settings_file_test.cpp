@@ -36,7 +36,14 @@ std::string with_platform_lines(const std::string& text) {
 }
 
 Settings make(std::string language, std::string target, bool n4, bool n3, bool n2, bool clean) {
-  return Settings{std::move(language), std::move(target), n4, n3, n2, clean};
+  Settings s;
+  s.language = std::move(language);
+  s.target_lang = std::move(target);
+  s.opt_num4 = n4;
+  s.opt_num3 = n3;
+  s.opt_num2 = n2;
+  s.opt_clean = clean;
+  return s;
 }
 
 const Settings FIRST_RUN = make("English", "Vietnamese (vi)", false, false, false, false);

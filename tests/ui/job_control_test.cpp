@@ -288,6 +288,27 @@ TEST_F(JobControlTest, WholeJobThroughTheWindow) {
   EXPECT_EQ(script->created[0], (std::pair<std::string, std::string>{"auto", "ja"}));
 }
 
+TEST_F(JobControlTest, TranslationOptionsReachTheJobAndTheOutputName) {
+  const std::string in = write_srt("movie.en.srt", 2);
+  auto& app = make_window();
+  pick(find<QComboBox>("cb_target_lang"), "Japanese (ja)");
+  type_into(find<QLineEdit>("entry_input"), q(in));
+  EXPECT_EQ(app.output_var.get(), q(dir.file("movie.en_ja.srt")));
+  find<QCheckBox>("cb_media_names")->click();
+  EXPECT_EQ(app.output_var.get(), q(dir.file("movie.ja.srt")));
+  find<QCheckBox>("cb_bilingual")->click();
+  pick(find<QComboBox>("cb_source_lang"), "English (en)");
+
+  find<QPushButton>("btn_start")->click();
+  ASSERT_TRUE(pump_until([&] { return find<QPushButton>("btn_start")->isEnabled(); }));
+  EXPECT_TRUE(finish_jobs());
+  const std::string first_cue = "1\n00:00:01,000 --> 00:00:01,500\nja:Line 1\nLine 1\n\n";
+  EXPECT_EQ(dir.read(dir.file("movie.ja.srt")).substr(0, first_cue.size()), first_cue);
+  std::lock_guard lock(script->mutex);
+  ASSERT_EQ(script->created.size(), 1u);
+  EXPECT_EQ(script->created[0], (std::pair<std::string, std::string>{"en", "ja"}));
+}
+
 TEST_F(JobControlTest, FolderAsInputFailsWithTheLocalizedLineAndDialog) {
   auto& app = make_window();
   auto* start = find<QPushButton>("btn_start");

@@ -180,6 +180,53 @@ TEST_F(MainWindowTest, HoverColoursFollowThePointerOnEnabledButtonsOnly) {
   EXPECT_EQ(button_background(find<QPushButton>("btn_start")), app.ACCENT_GREEN_HOVER);
 }
 
+// The translation options: off and automatic at first, as saved after that, shown in the
+// interface language, and saved again on close.
+TEST_F(MainWindowTest, TranslationOptionsComeFromAndGoBackToTheSettings) {
+  const char* boxes[] = {"cb_keep_lines", "cb_bilingual", "cb_sentences", "cb_media_names"};
+  {
+    make_window();
+    for (const char* box : boxes) EXPECT_FALSE(find<QCheckBox>(box)->isChecked()) << box;
+    EXPECT_EQ(find<QComboBox>("cb_source_lang")->currentIndex(), 0);
+    EXPECT_EQ(find<QComboBox>("cb_source_lang")->currentText(), ui("English", "source_auto"));
+    EXPECT_EQ(find<QComboBox>("cb_source_lang")->count(), 11);
+    window->close();
+    pump();
+  }
+  Settings first_run;
+  first_run.target_lang = "Vietnamese (vi)";
+  EXPECT_EQ(dir.read(settings_file), format_config(first_run));
+
+  dir.write(settings_file, R"json({"opt_bilingual": true, "opt_sentences": true,
+                "source_lang": "Japanese (ja)", "name_style": "media"})json");
+  auto& app = make_window();
+  EXPECT_FALSE(find<QCheckBox>("cb_keep_lines")->isChecked());
+  EXPECT_TRUE(find<QCheckBox>("cb_bilingual")->isChecked());
+  EXPECT_TRUE(find<QCheckBox>("cb_sentences")->isChecked());
+  EXPECT_TRUE(find<QCheckBox>("cb_media_names")->isChecked());
+  EXPECT_EQ(find<QComboBox>("cb_source_lang")->currentText(), "Japanese (ja)");
+
+  pick(find<QComboBox>("cb_lang"), "VietNam");
+  EXPECT_EQ(find<QLabel>("lbl_translation_options")->text(),
+            ui("VietNam", "lbl_translation_options"));
+  EXPECT_EQ(shown_text(find<QCheckBox>("cb_sentences")), ui("VietNam", "opt_sentences"));
+  EXPECT_EQ(find<QLabel>("lbl_source_lang")->text(), ui("VietNam", "lbl_source_lang"));
+  EXPECT_EQ(find<QComboBox>("cb_source_lang")->itemText(0), ui("VietNam", "source_auto"));
+
+  find<QCheckBox>("cb_keep_lines")->click();
+  find<QCheckBox>("cb_sentences")->click();
+  pick(find<QComboBox>("cb_source_lang"), ui("VietNam", "source_auto"));
+  app.close();
+  pump();
+  Settings expected;
+  expected.language = "VietNam";
+  expected.target_lang = "Vietnamese (vi)";
+  expected.opt_keep_lines = true;
+  expected.opt_bilingual = true;
+  expected.name_style = NAME_STYLE_MEDIA;
+  EXPECT_EQ(dir.read(settings_file), format_config(expected));
+}
+
 TEST_F(MainWindowTest, CloseSavesTheChoicesAndDestroysTheWindow) {
   auto& app = make_window();
   pick(find<QComboBox>("cb_lang"), "VietNam");

@@ -5,6 +5,7 @@
 #include "engine/file_io.hpp"
 #include "engine/job/batch_pacing.hpp"
 #include "engine/job/cancellation.hpp"
+#include "engine/job/cue_layout.hpp"
 #include "engine/job/job_files.hpp"
 #include "engine/job/service_breaker.hpp"
 #include "engine/subtitle/format_tags.hpp"
@@ -25,6 +26,7 @@ class JobError : public std::runtime_error {
 // Translation results of one batch, and which cue texts could not be translated.
 struct BatchResult {
   std::vector<std::string> texts;
+  std::vector<bool> kept;      // per text: it came back untranslated, as itself
   std::size_t translated = 0;  // non-empty cue texts the service translated
   std::size_t failed = 0;      // non-empty cue texts kept untranslated
   std::string last_error;
@@ -35,8 +37,10 @@ struct BatchResult {
 void keep_untranslated(BatchResult& result, const std::vector<std::string>& texts,
                        std::size_t from) {
   result.texts.resize(from);
+  result.kept.resize(from);
   for (std::size_t i = from; i < texts.size(); ++i) {
     result.texts.push_back(texts[i]);
+    result.kept.push_back(true);
     if (!texts[i].empty()) ++result.failed;
   }
 }
@@ -75,6 +79,7 @@ constexpr int BATCH_FAILURES_TO_STOP_BATCHES = 3;
 // Keeps one non-empty text in its original language, for `error`.
 void keep_original(BatchResult& result, const std::string& text, std::string error) {
   result.texts.push_back(text);
+  result.kept.push_back(true);
   ++result.failed;
   result.last_error = std::move(error);
 }
@@ -91,6 +96,7 @@ void take_translation(BatchResult& result, const std::string& text, std::string 
     return;
   }
   result.texts.push_back(one_line(std::move(translation)));
+  result.kept.push_back(false);
   if (!text.empty()) ++result.translated;
 }
 
@@ -107,12 +113,14 @@ struct CallState {
 void translate_one_by_one(TranslationClient& client, const std::vector<std::string>& texts,
                           JobReporter& reporter, CallState& calls, BatchResult& result) {
   result.texts.clear();
+  result.kept.clear();
   result.texts.reserve(texts.size());
   bool failed_before = false;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::string& text = texts[i];
     if (text.empty()) {
       result.texts.emplace_back();
+      result.kept.push_back(false);
       continue;
     }
     if (calls.breaker.tripped()) {
@@ -228,7 +236,8 @@ void run_job(const std::string& in_file, const std::string& out_file,
   const long long total = static_cast<long long>(doc.size());
   reporter.report(job_event::Started{total});
 
-  std::unique_ptr<TranslationClient> client = provider.create("auto", target_code, context.stop);
+  std::unique_ptr<TranslationClient> client =
+      provider.create(opts.source_code, target_code, context.stop);
   if (!client) throw JobError("The translation client could not be created.");
   report_client_notices(*client, reporter);
 
@@ -245,49 +254,33 @@ void run_job(const std::string& in_file, const std::string& out_file,
   std::size_t failed = 0;
   std::string last_error;
   job_event::IrregularBlocks irregular;
-  // Per block of a batch: the text sent (the cue text without the tags at its edges) and those
-  // tags, which go back around the translation.
-  std::vector<std::string> texts;
-  std::vector<std::pair<std::string, std::string>> edges;
-  for (std::size_t first = 0; first < doc.size(); first += BATCH_SIZE) {
+  const auto rules = [&opts](std::string_view line) {
+    return apply_rules_keeping_tags(line, opts.num4, opts.num3, opts.num2, opts.clean);
+  };
+  for (std::size_t first = 0; first < doc.size();) {
     throw_if_stopped(context.stop);
-    const std::size_t end = std::min(doc.size(), first + BATCH_SIZE);
-    texts.clear();
-    edges.clear();
-    for (std::size_t i = first; i < end; ++i) {
-      const CueView cue = doc.cue(i);
-      if (cue.shape == BlockShape::irregular) {
-        if (irregular.first.size() < IRREGULAR_BLOCKS_NAMED)
-          irregular.first.push_back(static_cast<long long>(i + 1));
-        ++irregular.count;
-      }
-      std::string text = cue_text(cue);
-      const EdgeTags parts = split_edge_tags(text);
-      edges.emplace_back(parts.prefix, parts.suffix);
-      if (!parts.prefix.empty() || !parts.suffix.empty()) text = std::string(parts.core);
-      texts.push_back(std::move(text));
+    BatchPlan plan(doc, first, BATCH_SIZE, opts.layout, target_code);
+    first = plan.end();
+    for (std::size_t i = plan.first(); i < plan.end(); ++i) {
+      if (doc.cue(i).shape != BlockShape::irregular) continue;
+      if (irregular.first.size() < IRREGULAR_BLOCKS_NAMED)
+        irregular.first.push_back(static_cast<long long>(i + 1));
+      ++irregular.count;
     }
 
-    BatchResult batch = translate_batch(*client, texts, reporter, calls);
+    BatchResult batch = translate_batch(*client, plan.texts(), reporter, calls);
     report_client_notices(*client, reporter);
-    translated += batch.translated;
-    failed += batch.failed;
     if (!batch.last_error.empty()) last_error = batch.last_error;
+    LaidOutBatch laid_out = plan.lay_out(std::move(batch.texts), batch.kept, rules);
+    translated += laid_out.translated;
+    failed += laid_out.failed;
 
-    for (std::size_t i = first; i < end; ++i) {
-      const std::size_t k = i - first;
-      const auto& [prefix, suffix] = edges[k];
-      std::string result = restore_tags(texts[k], std::move(batch.texts[k]));
-      std::string source = std::move(texts[k]);
-      if (!prefix.empty() || !suffix.empty()) {
-        result = prefix + result + suffix;
-        source = prefix + source + suffix;
-      }
-      std::string final_text =
-          apply_rules_keeping_tags(result, opts.num4, opts.num3, opts.num2, opts.clean);
-      writer.add(doc.cue(i), final_text);
+    for (std::size_t i = plan.first(); i < plan.end(); ++i) {
+      LaidOutCue& cue = laid_out.cues[i - plan.first()];
+      writer.add(doc.cue(i), cue.final_text);
+      std::string shown = cue.log_text ? std::move(*cue.log_text) : std::move(cue.final_text);
       const auto index = static_cast<long long>(i + 1);
-      reporter.report(job_event::CueDone{index, total, std::move(source), std::move(final_text)});
+      reporter.report(job_event::CueDone{index, total, std::move(cue.source), std::move(shown)});
     }
     writer.end_piece();
     // The pause paces calls to the service: none once it is given up, and none after a batch that

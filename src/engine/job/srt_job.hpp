@@ -8,6 +8,7 @@
 #include <stop_token>
 #include <string>
 
+#include "engine/job/cue_layout.hpp"
 #include "engine/job/job_events.hpp"
 #include "engine/job/job_files.hpp"
 #include "engine/subtitle/text_decoding.hpp"
@@ -16,13 +17,16 @@ namespace kotrel {
 
 class TranslationClientProvider;
 
-// The job options: the four text rules, and the input's encoding ("auto" detects it).
+// The job options: the four text rules, the input's encoding ("auto" detects it), the output
+// layout (cue_layout.hpp) and the language translated from ("auto": the service detects it).
 struct JobOptions {
   bool num4 = false;
   bool num3 = false;
   bool num2 = false;
   bool clean = false;
   std::string input_encoding = std::string(AUTO_ENCODING);
+  LayoutOptions layout{};
+  std::string source_code = "auto";
 };
 
 // Where a job reports: typed events (job_events.hpp), called on the job's thread. An

@@ -31,17 +31,15 @@ bool is_safe_suffix(std::string_view suffix) {
   return true;
 }
 
-std::optional<std::string> output_path_for(std::string_view path_view,
-                                           std::string_view target_suffix,
-                                           const TargetCatalogue& catalogue) {
+std::optional<std::string> output_path_for(std::string_view path_view, std::string_view tag,
+                                           const TargetCatalogue& catalogue, NameStyle style) {
   if (!has_srt_extension(path_view)) return std::nullopt;
-  return output_path_for_name(path_view, target_suffix, catalogue);
+  return output_path_for_name(path_view, tag, catalogue, style);
 }
 
-std::optional<std::string> output_path_for_name(std::string_view path_view,
-                                                std::string_view target_suffix,
-                                                const TargetCatalogue& catalogue) {
-  if (!is_safe_suffix(target_suffix)) return std::nullopt;
+std::optional<std::string> output_path_for_name(std::string_view path_view, std::string_view tag,
+                                                const TargetCatalogue& catalogue, NameStyle style) {
+  if (!is_safe_suffix(tag)) return std::nullopt;
   const std::string path(path_view);
 
   // The extension starts at the last dot of the final component, unless only dots precede it
@@ -61,16 +59,19 @@ std::optional<std::string> output_path_for_name(std::string_view path_view,
     }
   }
 
-  // Drop one suffix of an earlier translation, so movie_en.srt becomes movie_vi.srt.
+  // Drop one tag of an earlier translation, so movie_en.srt becomes movie_vi.srt and
+  // movie.en.srt movie.vi.srt.
+  const bool media = style == NameStyle::media;
   for (const auto& entry : catalogue.entries()) {
-    if (!is_safe_suffix(entry.suffix)) continue;
-    const std::string tail = "_" + entry.suffix;
+    const std::string& earlier = media ? entry.code : entry.suffix;
+    if (!is_safe_suffix(earlier)) continue;
+    const std::string tail = (media ? "." : "_") + earlier;
     if (base.ends_with(tail)) {
       base.resize(base.size() - tail.size());
       break;
     }
   }
-  return base + "_" + std::string(target_suffix) + ext;
+  return base + (media ? "." : "_") + std::string(tag) + ext;
 }
 
 }  // namespace kotrel

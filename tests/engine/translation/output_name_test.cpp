@@ -62,5 +62,25 @@ TEST(OutputName, OnlyTheFirstMatchingCatalogueSuffixIsRemoved) {
   EXPECT_EQ(output_path_for("m_a_b.srt", "vi", ab_first), "m_vi.srt");
 }
 
+// The media-server style: a full stop and the service code, replacing an earlier code.
+TEST(OutputName, MediaServerStyle) {
+  const TargetCatalogue catalogue({{"Vietnamese (vi)", "vi", "vi"},
+                                   {"English (en)", "en", "en"},
+                                   {"Chinese (zh-CN)", "zh-CN", "zh"}});
+  const std::pair<const char*, const char*> cases[] = {
+      {"/films/movie.srt", "/films/movie.vi.srt"},
+      {"/films/movie.en.srt", "/films/movie.vi.srt"},
+      {"/films/movie.zh-CN.SRT", "/films/movie.vi.SRT"},
+      {"/films/movie_en.srt", "/films/movie_en.vi.srt"},
+      {"/films/movie.EN.srt", "/films/movie.EN.vi.srt"},
+      {"/fi.lms/movie", ""},
+  };
+  for (const auto& [input, output] : cases)
+    EXPECT_EQ(output_path_for(input, "vi", catalogue, NameStyle::media).value_or(""), output)
+        << input;
+  EXPECT_EQ(output_path_for("movie.en.srt", "zh-CN", catalogue, NameStyle::media),
+            "movie.zh-CN.srt");
+}
+
 }  // namespace
 }  // namespace kotrel

@@ -31,9 +31,10 @@ struct KeylessEndpoint {
   std::string_view client;        // the `client` parameter, which also names it in the log
   std::string_view default_base;  // Google's host for it, used unless a test server is set
   HttpRequest (*single_request)(const std::string& base, const std::string& target,
-                                const std::string& text, std::size_t max_url_length);
+                                const std::string& text, std::size_t max_url_length,
+                                const std::string& source);
   HttpRequest (*list_request)(const std::string& base, const std::string& target,
-                              const std::vector<std::string>& texts);
+                              const std::vector<std::string>& texts, const std::string& source);
   std::vector<std::string> (*parse_list)(std::string_view body, std::size_t count);
   std::string (*parse_single)(std::string_view body);
   // A list request is used only after one was answered text for text; until then, and for good

@@ -222,9 +222,9 @@ struct GoogleClient::Impl {
   }
 
   std::string keyless_single(EndpointState& e, const std::string& text) {
-    const std::string body =
-        transport.send(e.endpoint->single_request(e.base, target, text, opt.max_url_length),
-                       e.failures_in_a_row == 0);
+    const std::string body = transport.send(
+        e.endpoint->single_request(e.base, target, text, opt.max_url_length, opt.source),
+        e.failures_in_a_row == 0);
     return google::decode_character_references(
         parsed([&] { return e.endpoint->parse_single(body); }), text);
   }
@@ -246,7 +246,7 @@ struct GoogleClient::Impl {
       // A list request that failed is not retried until one passes: when only lists fail, each
       // would spend its retry waits for nothing.
       const std::string body =
-          transport.send(e.endpoint->list_request(e.base, target, texts),
+          transport.send(e.endpoint->list_request(e.base, target, texts, opt.source),
                          e.failures_in_a_row == 0 && e.list_failures_in_a_row == 0);
       out = parsed([&] { return e.endpoint->parse_list(body, texts.size()); });
     } catch (const TranslationError& error) {
@@ -271,8 +271,8 @@ struct GoogleClient::Impl {
   // One request for several texts, to the Cloud API or the keyless endpoints.
   std::vector<std::string> list(const std::vector<std::string>& texts) {
     if (!cloud) return on_chain([&](EndpointState& e) { return keyless_list(e, texts); });
-    const std::string body =
-        transport.send(google::cloud_translate_request(service.base_url, target, texts));
+    const std::string body = transport.send(
+        google::cloud_translate_request(service.base_url, target, texts, opt.source));
     std::vector<std::string> out =
         parsed([&] { return google::parse_cloud_answer(body, texts.size()); });
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -393,11 +393,9 @@ std::unique_ptr<TranslationClient> GoogleClientProvider::create_default() const 
 std::unique_ptr<TranslationClient> GoogleClientProvider::create(const std::string& source,
                                                                 const std::string& target,
                                                                 std::stop_token stop) const {
-  if (source != "auto")
-    throw TranslationError(
-        "Google Translate is used with automatic detection of the source "
-        "language only (source \"auto\").");
-  return std::make_unique<GoogleClient>(options_, target, std::move(stop));
+  GoogleClientOptions o = options_;
+  o.source = source;
+  return std::make_unique<GoogleClient>(std::move(o), target, std::move(stop));
 }
 
 GoogleClientOptions google_options_from_environment() {

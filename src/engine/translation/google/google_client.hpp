@@ -40,6 +40,9 @@ struct GoogleClientOptions : google::AttemptLimits {
   // The language list at start-up (create_default()) gets one attempt bounded by this in all:
   // the window waits for it, and the built-in list will do when it fails.
   std::chrono::milliseconds language_list_timeout{5'000};
+  // The language translated from, sent as sl (keyless) or source (Cloud API); "auto": the service
+  // detects it, and the Cloud API is sent none.
+  std::string source = "auto";
   // Which keyless endpoints rest after a block or an outage; empty: the process's own record,
   // shared by all its clients.
   std::shared_ptr<google::EndpointRest> endpoint_rest;
@@ -79,7 +82,7 @@ class GoogleClientProvider : public TranslationClientProvider {
   // Clients target English; used only to list languages, with one attempt of at most
   // language_list_timeout.
   std::unique_ptr<TranslationClient> create_default() const override;
-  // `source` must be "auto": the service always detects the source language.
+  // `source`: a service code, or "auto" for the service to detect it.
   std::unique_ptr<TranslationClient> create(const std::string& source, const std::string& target,
                                             std::stop_token stop) const override;
 

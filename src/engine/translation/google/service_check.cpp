@@ -80,13 +80,14 @@ std::vector<Probe> probes_for(const GoogleClientOptions& options, const ServiceC
     auto parse_single = endpoint.parse_single;
     auto parse_list = endpoint.parse_list;
     probes.push_back({client + ": one text",
-                      endpoint.single_request(base, target, one, options.max_url_length),
+                      endpoint.single_request(base, target, one, options.max_url_length, "auto"),
                       {one},
                       [parse_single](std::string_view body) {
                         return std::vector<std::string>{parse_single(body)};
                       }});
-    probes.push_back({client + ": a batch of two texts", endpoint.list_request(base, target, two),
-                      two, [parse_list](std::string_view body) { return parse_list(body, 2); }});
+    probes.push_back({client + ": a batch of two texts",
+                      endpoint.list_request(base, target, two, "auto"), two,
+                      [parse_list](std::string_view body) { return parse_list(body, 2); }});
   }
   return probes;
 }

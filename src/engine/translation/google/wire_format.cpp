@@ -75,57 +75,68 @@ namespace {
 // gtx's request shapes, under the name of another client that takes them.
 HttpRequest single_as_gtx(const std::string& client, const std::string& base,
                           const std::string& target, const std::string& text,
-                          std::size_t max_url_length) {
-  return keyless_request(base, "/translate_a/single",
-                         "client=" + client + "&sl=auto&tl=" + escape(target) + "&dt=t",
-                         "q=" + escape(text), max_url_length);
+                          std::size_t max_url_length, const std::string& source) {
+  return keyless_request(
+      base, "/translate_a/single",
+      "client=" + client + "&sl=" + escape(source) + "&tl=" + escape(target) + "&dt=t",
+      "q=" + escape(text), max_url_length);
 }
 
 HttpRequest list_as_gtx(const std::string& client, const std::string& base,
-                        const std::string& target, const std::vector<std::string>& texts) {
+                        const std::string& target, const std::vector<std::string>& texts,
+                        const std::string& source) {
   return {true,
-          base + "/translate_a/t?client=" + client + "&sl=auto&tl=" + escape(target) + "&dt=t",
+          base + "/translate_a/t?client=" + client + "&sl=" + escape(source) +
+              "&tl=" + escape(target) + "&dt=t",
           repeated_q(texts), FORM_CONTENT_TYPE};
 }
 
 }  // namespace
 
 HttpRequest keyless_single_request(const std::string& base, const std::string& target,
-                                   const std::string& text, std::size_t max_url_length) {
-  return single_as_gtx("gtx", base, target, text, max_url_length);
+                                   const std::string& text, std::size_t max_url_length,
+                                   const std::string& source) {
+  return single_as_gtx("gtx", base, target, text, max_url_length, source);
 }
 
 HttpRequest keyless_list_request(const std::string& base, const std::string& target,
-                                 const std::vector<std::string>& texts) {
-  return list_as_gtx("gtx", base, target, texts);
+                                 const std::vector<std::string>& texts, const std::string& source) {
+  return list_as_gtx("gtx", base, target, texts, source);
 }
 
 HttpRequest at_single_request(const std::string& base, const std::string& target,
-                              const std::string& text, std::size_t max_url_length) {
-  return single_as_gtx("at", base, target, text, max_url_length);
+                              const std::string& text, std::size_t max_url_length,
+                              const std::string& source) {
+  return single_as_gtx("at", base, target, text, max_url_length, source);
 }
 
 HttpRequest at_list_request(const std::string& base, const std::string& target,
-                            const std::vector<std::string>& texts) {
-  return list_as_gtx("at", base, target, texts);
+                            const std::vector<std::string>& texts, const std::string& source) {
+  return list_as_gtx("at", base, target, texts, source);
 }
 
 HttpRequest dict_chrome_single_request(const std::string& base, const std::string& target,
-                                       const std::string& text, std::size_t max_url_length) {
+                                       const std::string& text, std::size_t max_url_length,
+                                       const std::string& source) {
   return keyless_request(base, "/translate_a/t",
-                         "client=dict-chrome-ex&sl=auto&tl=" + escape(target), "q=" + escape(text),
-                         max_url_length);
+                         "client=dict-chrome-ex&sl=" + escape(source) + "&tl=" + escape(target),
+                         "q=" + escape(text), max_url_length);
 }
 
 HttpRequest dict_chrome_list_request(const std::string& base, const std::string& target,
-                                     const std::vector<std::string>& texts) {
-  return {true, base + "/translate_a/t?client=dict-chrome-ex&sl=auto&tl=" + escape(target),
-          repeated_q(texts), FORM_CONTENT_TYPE};
+                                     const std::vector<std::string>& texts,
+                                     const std::string& source) {
+  return {
+      true,
+      base + "/translate_a/t?client=dict-chrome-ex&sl=" + escape(source) + "&tl=" + escape(target),
+      repeated_q(texts), FORM_CONTENT_TYPE};
 }
 
 HttpRequest cloud_translate_request(const std::string& base, const std::string& target,
-                                    const std::vector<std::string>& texts) {
+                                    const std::vector<std::string>& texts,
+                                    const std::string& source) {
   json body = {{"q", texts}, {"target", target}, {"format", "text"}};
+  if (source != "auto") body["source"] = source;
   return {true, base + "/language/translate/v2", body.dump(), "application/json; charset=utf-8"};
 }
 

@@ -21,30 +21,40 @@ struct HttpRequest {
 
 // Requests. `base` is a checked base URL without a trailing slash.
 
+// `source` is the language translated from: "auto" (sl=auto, or no source for the Cloud API)
+// lets the service detect it.
+
 // One text: GET /translate_a/single?client=gtx&sl=auto&tl=..&dt=t&q=..; when the URL would pass
 // `max_url_length`, POST to the same URL without q, the text going in a form body.
 HttpRequest keyless_single_request(const std::string& base, const std::string& target,
-                                   const std::string& text, std::size_t max_url_length);
+                                   const std::string& text, std::size_t max_url_length,
+                                   const std::string& source = "auto");
 // Several texts: always POST /translate_a/t?client=gtx&sl=auto&tl=..&dt=t with one q field per
 // text in a form body; the endpoint takes repeated q fields by POST only.
 HttpRequest keyless_list_request(const std::string& base, const std::string& target,
-                                 const std::vector<std::string>& texts);
+                                 const std::vector<std::string>& texts,
+                                 const std::string& source = "auto");
 // The dict-chrome-ex client of clients5.google.com (a browser extension's): one text per GET
 // /translate_a/t?client=dict-chrome-ex&sl=auto&tl=..&q=.., as a form POST when the URL would pass
 // `max_url_length`; several texts by POST with one q field each, which the endpoint may or may not
 // answer text by text.
 HttpRequest dict_chrome_single_request(const std::string& base, const std::string& target,
-                                       const std::string& text, std::size_t max_url_length);
+                                       const std::string& text, std::size_t max_url_length,
+                                       const std::string& source = "auto");
 HttpRequest dict_chrome_list_request(const std::string& base, const std::string& target,
-                                     const std::vector<std::string>& texts);
+                                     const std::vector<std::string>& texts,
+                                     const std::string& source = "auto");
 // The at client (Google's Android app) takes gtx's requests under its own name; it answers from
 // networks whose gtx requests Google blocks. Its answers are read as gtx's.
 HttpRequest at_single_request(const std::string& base, const std::string& target,
-                              const std::string& text, std::size_t max_url_length);
+                              const std::string& text, std::size_t max_url_length,
+                              const std::string& source = "auto");
 HttpRequest at_list_request(const std::string& base, const std::string& target,
-                            const std::vector<std::string>& texts);
+                            const std::vector<std::string>& texts,
+                            const std::string& source = "auto");
 HttpRequest cloud_translate_request(const std::string& base, const std::string& target,
-                                    const std::vector<std::string>& texts);
+                                    const std::vector<std::string>& texts,
+                                    const std::string& source = "auto");
 HttpRequest cloud_languages_request(const std::string& base);
 
 // Answers. Each throws UnexpectedAnswer on a shape it does not know.

@@ -99,6 +99,30 @@ TEST_F(GoogleClientTest, TranslateTextSendsOneGetAndRoundTripsAwkwardText) {
   }
 }
 
+// A chosen source language travels as sl on both keyless endpoints and as "source" to the Cloud
+// API, which gets none for "auto".
+TEST_F(GoogleClientTest, ChosenSourceLanguageIsSentToEveryEndpoint) {
+  for (const std::string source : {"ja", "auto"}) {
+    server.clear_requests();
+    for (const std::string& key : {std::string(), KEY}) {
+      auto client = GoogleClientProvider(options(key)).create(source, "vi", {});
+      client->translate_text("hi");
+      client->translate_list({"a", "b"});
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    for (std::size_t i = 0; i < 2; ++i)
+      EXPECT_EQ(requests[i].values("sl"), std::vector<std::string>{source}) << requests[i].path;
+    for (std::size_t i = 2; i < 4; ++i) {
+      const auto body = nlohmann::json::parse(requests[i].body);
+      EXPECT_EQ(body.contains("source"), source != "auto");
+      if (source != "auto") {
+        EXPECT_EQ(body["source"], source);
+      }
+    }
+  }
+}
+
 TEST_F(GoogleClientTest, TranslateListSendsOneFormPostWithoutEmptyTexts) {
   std::vector<std::string> texts = {"", "hello"};
   texts.insert(texts.end(), AWKWARD_TEXTS.begin(), AWKWARD_TEXTS.end());
@@ -612,7 +636,6 @@ TEST_F(GoogleClientTest, DefaultProviderReadsEndpointAndKeyFromTheEnvironment) {
     EXPECT_TRUE(provider->available());
     EXPECT_EQ(provider->create("auto", "ja", {})->translate_text("hi"), "ja:HI");
     EXPECT_GE(provider->create_default()->list_languages().size(), 130u);
-    EXPECT_THROW(provider->create("en", "ja", {}), TranslationError);
   }
   {
     ScopedVariable endpoint(ENDPOINT_ENV, server.base_url().c_str());
