@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it on this machine, starts the installed programs, validates
-# the desktop entry and the metainfo, and removes the package again. Needs root or sudo; CI runs it.
+# Builds the Debian package, checks it with lintian, installs it on this machine, starts the
+# installed programs, validates the desktop entry and the metainfo, and removes the package again.
+# Needs root or sudo; CI runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +24,19 @@ fail() {
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks the Qt libraries"
 [[ "$(dpkg-deb -f "$deb" Recommends)" == "fonts-noto-color-emoji, fonts-noto-cjk, qt6-translations-l10n" ]] ||
   fail "Recommends is not the two font packages and Qt's translations"
+
+# Debian's own check of the package: what it calls errors fails this script, the rest is shown.
+echo "lintian:"
+command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps.sh installs it)"
+lintian_output=$(lintian --fail-on none "$deb" 2>&1) || { echo "$lintian_output" >&2; fail "lintian did not run"; }
+# Its note that it runs as root is left out.
+lintian_output=$(grep -v '^running with root privileges' <<<"$lintian_output" || true)
+if [[ -z "$lintian_output" ]]; then
+  echo "  (nothing to report)"
+else
+  sed 's/^/  /' <<<"$lintian_output"
+fi
+if grep -q '^E: ' <<<"$lintian_output"; then fail "lintian reports errors"; fi
 
 # The fonts are large and not needed for these checks, hence no recommended packages here.
 export DEBIAN_FRONTEND=noninteractive
@@ -55,7 +69,9 @@ desktop-file-validate /usr/share/applications/kotrel-srt-translator.desktop
 # The program has no web domain of its own to form a reverse-DNS component ID from.
 appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
   /usr/share/metainfo/kotrel-srt-translator.metainfo.xml
-[[ -f /usr/share/man/man1/kotrel-srt-translate.1.gz ]] || fail "the manual page is missing"
+for page in kotrel-srt-translate kotrel-srt-translator; do
+  [[ -f /usr/share/man/man1/$page.1.gz ]] || fail "the manual page of $page is missing"
+done
 
 cd - >/dev/null
 rm -rf "$work"

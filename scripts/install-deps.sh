@@ -10,8 +10,9 @@ packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config 
           libbenchmark-dev fonts-dejavu-core
           # The layout check of the sources (scripts/check-format.sh).
           clang-format
-          # The Debian package: its library dependencies and the checks of what it installs.
-          dpkg-dev file desktop-file-utils appstream)
+          # The Debian package: its library dependencies, Debian's check of the package (lintian)
+          # and the checks of what it installs.
+          dpkg-dev file lintian desktop-file-utils appstream)
 for arg in "$@"; do
   case "$arg" in
     # Without these the emoji in the labels and the Chinese interface render as boxes; Qt's own

@@ -403,12 +403,26 @@ ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view
   // "japanese" or "vietnamese (vi)": a label or its language name in any letter case.
   if (is_valid_utf8(requested)) {
     const std::string folded = to_lower(requested);
+    auto name_of = [](const std::string& label, const CatalogueEntry& e) {
+      const std::string code_part = " (" + to_lower(e.code) + ")";
+      return label.ends_with(code_part) ? label.substr(0, label.size() - code_part.size()) : label;
+    };
     for (const auto& e : catalogue.entries()) {
       const std::string label = to_lower(e.label);
-      const std::string code_part = " (" + to_lower(e.code) + ")";
-      const std::string name =
-          label.ends_with(code_part) ? label.substr(0, label.size() - code_part.size()) : label;
-      if (folded == label || folded == name) return found(e);
+      if (folded == label || folded == name_of(label, e)) return found(e);
+    }
+    // "chinese" names no entry but the variants "Chinese (Simplified)" and "Chinese
+    // (Traditional)": none is picked for the user, they are listed.
+    std::vector<std::string> variants;
+    for (const auto& e : catalogue.entries())
+      if (name_of(to_lower(e.label), e).starts_with(folded + " (")) variants.push_back(e.label);
+    if (!variants.empty()) {
+      std::string listed = variants.front();
+      for (std::size_t i = 1; i < variants.size(); ++i)
+        listed += (i + 1 == variants.size() ? " or " : ", ") + variants[i];
+      throw UsageError((variants.size() > 1 ? "ambiguous" : "unknown") +
+                       std::string(" target language '") + std::string(requested) +
+                       "': did you mean " + listed + "?");
     }
   }
 

@@ -216,6 +216,49 @@ TEST(ResolveTarget, RejectsWhatIsNeitherInTheListNorShapedLikeACode) {
   }
 }
 
+// A language name that only its variants carry is not resolved: the variants are named instead.
+TEST(ResolveTarget, NamesTheVariantsOfALanguageNameThatIsNotInTheList) {
+  const TargetCatalogue catalogue({{"Chinese (Simplified) (zh-CN)", "zh-CN", "zhcn"},
+                                   {"Chinese (Traditional) (zh-TW)", "zh-TW", "zhtw"},
+                                   {"Kurdish (Kurmanji) (ku)", "ku", "ku"},
+                                   {"Kurdish (Sorani) (ckb)", "ckb", "ckb"},
+                                   {"Meiteilon (Manipuri) (mni-Mtei)", "mni-Mtei", "mnimtei"},
+                                   {"Portuguese (pt)", "pt", "pt"},
+                                   {"Portuguese (Portugal) (pt-PT)", "pt-PT", "ptpt"},
+                                   {"Sorbian (A) (a1)", "a1", "a1"},
+                                   {"Sorbian (B) (b1)", "b1", "b1"},
+                                   {"Sorbian (C) (c1)", "c1", "c1"}});
+  const struct {
+    const char* requested;
+    const char* message;
+  } cases[] = {
+      {"Chinese",
+       "ambiguous target language 'Chinese': did you mean Chinese (Simplified) (zh-CN) or Chinese "
+       "(Traditional) (zh-TW)?"},
+      {"kurdish",
+       "ambiguous target language 'kurdish': did you mean Kurdish (Kurmanji) (ku) or Kurdish "
+       "(Sorani) (ckb)?"},
+      {"Meiteilon",
+       "unknown target language 'Meiteilon': did you mean Meiteilon (Manipuri) (mni-Mtei)?"},
+      {"sorbian",
+       "ambiguous target language 'sorbian': did you mean Sorbian (A) (a1), Sorbian (B) (b1) or "
+       "Sorbian (C) (c1)?"},
+  };
+  for (const auto& c : cases) {
+    try {
+      resolve_target(catalogue, c.requested);
+      ADD_FAILURE() << c.requested << " was resolved";
+    } catch (const UsageError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  // A name that an entry carries alone is that entry, even beside its variants; a part of a name
+  // is no name.
+  EXPECT_EQ(resolve_target(catalogue, "portuguese").code, "pt");
+  EXPECT_THROW(resolve_target(catalogue, "Chin"), UsageError);
+  EXPECT_EQ(resolve_target(fallback_target_languages(), "chinese (simplified)").code, "zh-CN");
+}
+
 TEST(ResolveTarget, UsesTheCataloguesOwnCodeAndSuffix) {
   // A catalogue built from the service gives zh-CN the suffix "zhcn".
   TargetCatalogue built(
