@@ -506,7 +506,7 @@ void SRTTranslatorApp::build_ui() {
                                ACCENT_CYAN, BG_CARD);
   row_target_layout->addWidget(lbl_source_lang);
   row_target_layout->addSpacing(6);
-  cb_source_lang = make_combo(row_target_lang, QStringLiteral("cb_source_lang"), 24);
+  cb_source_lang = make_combo(row_target_lang, QStringLiteral("cb_source_lang"), 14);
   cb_source_lang->addItem(QString());  // "Automatic", in the interface language
   for (const auto& entry : target_languages_->entries())
     cb_source_lang->addItem(qtext(entry.label));

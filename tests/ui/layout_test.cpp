@@ -111,5 +111,19 @@ TEST_F(LayoutTest, ASmallScreenGetsAWindowInsideItsAvailableArea) {
   }
 }
 
+TEST_F(LayoutTest, AtTheDefaultWidthNothingScrollsSideways) {
+  auto& app = make_window();
+  app.resize(820, 720);
+  const auto* scroll = qobject_cast<const QScrollArea*>(app.centralWidget());
+  ASSERT_NE(scroll, nullptr);
+  for (const std::string& language : INTERFACE_LANGUAGES) {
+    SCOPED_TRACE(language);
+    pick(find<QComboBox>("cb_lang"), q(language));
+    for (int turn = 0; turn < 3; ++turn) pump();
+    // A side-scrolled window hides the Browse buttons and the interface language at its edge.
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+  }
+}
+
 }  // namespace
 }  // namespace kotrel::test
