@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "cli/progress_bar.hpp"
 #include "cli/service_check.hpp"
@@ -39,6 +40,9 @@ enum class Opt {
   encoding,
   pause,
   no_cache,
+  skip_existing,
+  overwrite,
+  recursive,
   list,
   check,
   quiet,
@@ -68,6 +72,9 @@ constexpr OptionSpec OPTIONS[] = {
     {Opt::encoding, '\0', "encoding", true},
     {Opt::pause, '\0', "pause-ms", true},
     {Opt::no_cache, '\0', "no-cache", false},
+    {Opt::skip_existing, '\0', "skip-existing", false},
+    {Opt::overwrite, '\0', "overwrite", false},
+    {Opt::recursive, '\0', "recursive", false},
     {Opt::list, '\0', "list-languages", false},
     {Opt::quiet, 'q', "quiet", false},
     {Opt::help, 'h', "help", false},
@@ -151,6 +158,15 @@ void apply_option(CliOptions& options, const OptionSpec& definition, const std::
     case Opt::no_cache:
       options.no_cache = true;
       break;
+    case Opt::skip_existing:
+      options.skip_existing = true;
+      break;
+    case Opt::overwrite:
+      options.overwrite = true;
+      break;
+    case Opt::recursive:
+      options.recursive = true;
+      break;
     case Opt::list:
       options.list_languages = true;
       break;
@@ -195,7 +211,8 @@ class CliReporter : public JobReporter {
   CliReporter(std::ostream& err, bool quiet, ProgressBar* bar)
       : err_(err), quiet_(quiet), bar_(bar) {}
 
-  void begin() {
+  void begin(bool to_standard_output) {
+    to_standard_output_ = to_standard_output;
     succeeded_ = false;
     cancelled_ = false;
     untranslated_ = 0;
@@ -209,7 +226,12 @@ class CliReporter : public JobReporter {
       if (bar_) bar_->update(cue->index, cue->total);
       return;
     }
-    format_log_lines(event, [this](const std::string& line) { show_line(line); });
+    if (to_standard_output_ && std::holds_alternative<job_event::Done>(event)) {
+      show_line(std::string(HYPHEN_LINE));
+      show_line("DONE! Wrote the subtitles to standard output.");
+    } else {
+      format_log_lines(event, [this](const std::string& line) { show_line(line); });
+    }
     if (std::holds_alternative<job_event::Done>(event)) {
       succeeded_ = true;
     } else if (const auto* failed = std::get_if<job_event::Failed>(&event)) {
@@ -257,6 +279,7 @@ class CliReporter : public JobReporter {
   std::ostream& err_;
   bool quiet_;
   ProgressBar* bar_;
+  bool to_standard_output_ = false;
   bool succeeded_ = false;
   bool cancelled_ = false;
   long long untranslated_ = 0;
@@ -268,31 +291,102 @@ struct PlannedJob {
   std::string output;
 };
 
-// Decides every job's output and returns the reasons not to start, if any.
+// The folder's .srt files in name order; below it too with --recursive.
+std::vector<std::string> subtitle_files_in(const std::string& folder, bool recursive) {
+  std::vector<std::string> found;
+  auto take = [&](const fs::directory_entry& entry) {
+    std::error_code ec;
+    if (entry.is_regular_file(ec) &&
+        ascii_lower(platform::to_utf8(entry.path().extension())) == ".srt")
+      found.push_back(platform::to_utf8(entry.path()));
+  };
+  std::error_code ec;
+  const auto options = fs::directory_options::skip_permission_denied;
+  if (recursive) {
+    for (fs::recursive_directory_iterator it(platform::to_fs_path(folder), options, ec), end;
+         !ec && it != end; it.increment(ec))
+      take(*it);
+  } else {
+    for (fs::directory_iterator it(platform::to_fs_path(folder), options, ec), end;
+         !ec && it != end; it.increment(ec))
+      take(*it);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Whether `input` is what this program writes for the target, in either name style (ep1_vi.srt,
+// ep1.vi.srt): its own default output name.
+bool is_translation_for(const std::string& input, const ResolvedTarget& target,
+                        const TargetCatalogue& catalogue) {
+  const std::string key = path_key(input);
+  for (auto [tag, style] : {std::pair{&target.suffix, NameStyle::underscore},
+                            std::pair{&target.code, NameStyle::media}}) {
+    auto name = suggest_output_path(input, *tag, catalogue, style);
+    if (name && path_key(*name) == key) return true;
+  }
+  return false;
+}
+
+// Decides every job's output and returns the reasons not to start, if any. `skipped` gets one
+// line for each input left out.
 std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarget& target,
-                                   const TargetCatalogue& catalogue,
-                                   std::vector<PlannedJob>& jobs) {
+                                   const TargetCatalogue& catalogue, std::vector<PlannedJob>& jobs,
+                                   std::vector<std::string>& skipped) {
   std::vector<std::string> problems;
+  std::vector<std::string> files;
+  bool from_folder = false;
   for (const auto& input : options.inputs) {
     if (input == STANDARD_STREAM) {
-      if (options.output)
-        jobs.push_back({input, *options.output});
+      // Alone, standard input is translated to standard output unless -o names a file.
+      if (options.inputs.size() == 1)
+        jobs.push_back({input, options.output.value_or(std::string(STANDARD_STREAM))});
       else
-        problems.push_back(
-            "reading standard input ('-') needs -o to name the output (-o - "
-            "writes to standard output)");
+        problems.push_back("standard input ('-') must be the only input");
       continue;
     }
     std::error_code ec;
     fs::file_status st = fs::status(platform::to_fs_path(input), ec);
-    if (input.empty() || !fs::exists(st))
+    if (input.empty() || !fs::exists(st)) {
       problems.push_back("cannot find input file " + in_quotes(input));
-    else if (fs::is_directory(st))
-      problems.push_back(in_quotes(input) + " is a folder, not a subtitle file");
-    else
-      jobs.push_back({input, options.output ? *options.output
-                                            : default_output_path(input, target, catalogue,
-                                                                  options.name_style)});
+    } else if (fs::is_directory(st)) {
+      if (options.output) {
+        problems.push_back(in_quotes(input) +
+                           " is a folder; -o/--output needs a single input file");
+        continue;
+      }
+      auto found = subtitle_files_in(input, options.recursive);
+      if (found.empty())
+        problems.push_back("the folder " + in_quotes(input) + " holds no .srt files" +
+                           (options.recursive ? "" : " (--recursive looks in its sub-folders)"));
+      files.insert(files.end(), found.begin(), found.end());
+      from_folder = true;
+    } else {
+      files.push_back(input);
+    }
+  }
+  if (!problems.empty()) return problems;
+
+  // Run again over a season, the earlier outputs are among the inputs; a single file given by
+  // itself is still refused below, since it was named on purpose.
+  const bool season = from_folder || files.size() > 1;
+  for (const auto& input : files) {
+    if (!options.output && season && is_translation_for(input, target, catalogue)) {
+      skipped.push_back("Skipped " + in_quotes(input) + ": a translation into " + target.label +
+                        " made by this program");
+      continue;
+    }
+    const std::string output =
+        options.output ? *options.output
+                       : default_output_path(input, target, catalogue, options.name_style);
+    std::error_code ec;
+    if (options.skip_existing && output != STANDARD_STREAM &&
+        fs::exists(platform::to_fs_path(output), ec)) {
+      skipped.push_back("Skipped " + in_quotes(input) + ": " + in_quotes(output) +
+                        " exists (--skip-existing)");
+      continue;
+    }
+    jobs.push_back({input, output});
   }
   if (!problems.empty()) return problems;
 
@@ -305,8 +399,9 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
   std::map<std::string, const PlannedJob*> by_output;
   for (const auto& job : jobs) {
     const std::string key = path_key(job.output);
-    // An explicit -o may name its input: the user asked to replace it.
-    if (!options.output) {
+    // An explicit -o may name its input: the user asked to replace it. Standard input and output
+    // are two streams, whatever they share as a name.
+    if (!options.output && job.output != STANDARD_STREAM) {
       auto same = by_input.find(key);
       if (same != by_input.end() && same->second == &job)
         problems.push_back("the default output name for " + in_quotes(job.input) +
@@ -377,6 +472,8 @@ CliOptions parse_args(const std::vector<std::string>& args) {
   }
 
   if (options.output && options.output->empty()) throw UsageError("the output path is empty");
+  if (options.skip_existing && options.overwrite)
+    throw UsageError("--skip-existing and --overwrite cannot be used together");
   if (options.check_service && !options.inputs.empty() && !options.help && !options.version)
     throw UsageError("--check-service takes no input files");
   if (!options.help && !options.version && !options.list_languages && !options.check_service) {
@@ -607,11 +704,17 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   }
   if (source) options.rules.source_code = source->code;
   std::vector<PlannedJob> jobs;
+  std::vector<std::string> skipped;
   try {
-    if (auto problems = plan_jobs(options, target, catalogue, jobs); !problems.empty())
+    if (auto problems = plan_jobs(options, target, catalogue, jobs, skipped); !problems.empty())
       return usage_failure(problems);
   } catch (const UsageError& e) {
     return usage_failure({e.what()});
+  }
+  for (const auto& line : skipped) err << line << '\n';
+  if (jobs.empty()) {
+    err << "Nothing to translate: every input was skipped.\n" << std::flush;
+    return result_written(EXIT_ALL_WRITTEN);
   }
 
   if (!provider.available()) {
@@ -645,7 +748,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     if (i > 0) err << '\n';
     format_header_lines(job.input, job.output, target.label, target.code,
                         [&](const std::string& line) { err << line << '\n'; });
-    reporter.begin();
+    reporter.begin(job.output == STANDARD_STREAM);
     JobContext job_context{.batch_pause = options.pause, .stop = context.stop};
     job_context.streams = {job.input == STANDARD_STREAM, job.output == STANDARD_STREAM};
     if (context.out_is_terminal)
@@ -675,7 +778,9 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   if (jobs.size() > 1) {
     err << '\n';
     if (failed.empty()) {
-      err << "All " << jobs.size() << " files translated.\n";
+      err << "All " << jobs.size() << " files translated.";
+      if (!skipped.empty()) err << ' ' << skipped.size() << " skipped.";
+      err << '\n';
     } else {
       err << PROGRAM_NAME << ": " << failed.size() << " of " << jobs.size() << " files failed:";
       for (const auto& f : failed) err << ' ' << f;

@@ -54,6 +54,10 @@ struct CliOptions {
   JobOptions rules;
   std::chrono::milliseconds pause = DEFAULT_BATCH_PAUSE;
   bool quiet = false;
+  // A season run again: skip inputs whose output exists, or (the default) replace it.
+  bool skip_existing = false;
+  bool overwrite = false;
+  bool recursive = false;
   bool no_cache = false;
   bool list_languages = false;
   bool check_service = false;

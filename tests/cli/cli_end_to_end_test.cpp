@@ -335,8 +335,8 @@ TEST(CliEndToEnd, FailedWritesAreReportedNotFatal) {
   EXPECT_THAT(dir.read(out), HasSubstr("A SUBTITLE LINE"));
 }
 
-// "-" stands for standard input and, after -o, for standard output: the subtitles then go there
-// alone, with the log on standard error. Reading standard input needs a named output.
+// "-" stands for standard input and for standard output: alone, it is translated to standard
+// output unless -o names a file; the subtitles then go there alone, with the log on standard error.
 TEST(CliEndToEnd, StandardInputAndOutputAsFiles) {
   TempDir dir;
   FakeServer server;
@@ -344,23 +344,27 @@ TEST(CliEndToEnd, StandardInputAndOutputAsFiles) {
   const std::string expected = cue(1, FakeServer::translate("vi", "Hello there")) + "\n" +
                                cue(2, FakeServer::translate("vi", "Good bye"));
 
-  Result r = run_executable(dir, server.base_url(), {"--pause-ms", "0", "-q", "-o", "-", "-"},
-                            Surroundings{.stdin_path = in});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, expected);
-  EXPECT_THAT(r.err, HasSubstr("DONE!"));
+  for (const auto& args : {std::vector<std::string>{"--pause-ms", "0", "-q", "-o", "-", "-"},
+                           std::vector<std::string>{"--pause-ms", "0", "-"}}) {
+    Result r = run_executable(dir, server.base_url(), args, Surroundings{.stdin_path = in});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_THAT(r.err, HasSubstr("\nDONE! Wrote the subtitles to standard output.\n"));
+    EXPECT_THAT(r.err, Not(HasSubstr("Saved subtitle at")));
+  }
 
   const std::string out = dir.file("from_stdin.srt");
-  r = run_executable(dir, server.base_url(), {"--pause-ms", "0", "-q", "-o", out, "-"},
-                     Surroundings{.stdin_path = in});
+  Result r = run_executable(dir, server.base_url(), {"--pause-ms", "0", "-q", "-o", out, "-"},
+                            Surroundings{.stdin_path = in});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, out + "\n");
   EXPECT_EQ(dir.read(out), expected);
+  EXPECT_THAT(r.err, HasSubstr("DONE! Saved subtitle at: " + out + "\n"));
 
   const std::size_t requests = server.request_count();
-  r = run_executable(dir, server.base_url(), {"-q", "-"}, Surroundings{.stdin_path = in});
+  r = run_executable(dir, server.base_url(), {"-q", "-", in}, Surroundings{.stdin_path = in});
   EXPECT_EQ(r.status, 2);
-  EXPECT_THAT(r.err, HasSubstr("reading standard input ('-') needs -o"));
+  EXPECT_THAT(r.err, HasSubstr("standard input ('-') must be the only input"));
   EXPECT_EQ(server.request_count(), requests);
 }
 

@@ -88,8 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {"-t", "Klingon!", "@/a.srt"},
                   "unknown target language 'Klingon!' (see --list-languages)"},
         UsageCase{"MissingInput", {"@/a.srt", "@/nope.srt"}, "cannot find input file '@/nope.srt'"},
-        UsageCase{
-            "FolderAsInput", {"@/folder.srt"}, "'@/folder.srt' is a folder, not a subtitle file"},
+        UsageCase{"FolderWithoutSubtitles",
+                  {"@/folder.srt"},
+                  "the folder '@/folder.srt' holds no .srt files (--recursive looks in its "
+                  "sub-folders)"},
+        UsageCase{"FolderWithOutput",
+                  {"-o", "@/x.srt", "@/folder.srt"},
+                  "'@/folder.srt' is a folder; -o/--output needs a single input file"},
+        UsageCase{"StandardInputAmongOthers",
+                  {"-", "@/a.srt"},
+                  "standard input ('-') must be the only input"},
+        UsageCase{"SkipAndOverwrite",
+                  {"--skip-existing", "--overwrite", "@/a.srt"},
+                  "--skip-existing and --overwrite cannot be used together"},
         UsageCase{"EmptyTarget", {"--target=", "@/a.srt"}, "the target language is empty"},
         UsageCase{
             "SameInputTwice", {"@/a.srt", "@/./a.srt"}, "'@/./a.srt' is given more than once"}),
@@ -112,10 +123,6 @@ TEST_F(CliRun, RefusesOutputsThatWouldOverwriteAnotherInputOrEachOther) {
   const std::string a_vi = dir.write("a_vi.srt", cue(1, "old"));
   const std::string a_en = dir.write("a_en.srt", cue(1, "B"));
 
-  EXPECT_EQ(run({a, a_vi}), EXIT_USAGE);
-  EXPECT_THAT(err.str(), HasSubstr("the output for '" + a + "' would overwrite the input '" + a_vi +
-                                   "'; translate them in separate runs\n"));
-
   EXPECT_EQ(run({"-t", "ja", a, a_en, dir.file("a.srt")}), EXIT_USAGE);
   EXPECT_THAT(err.str(), HasSubstr("is given more than once"));
 
@@ -126,6 +133,90 @@ TEST_F(CliRun, RefusesOutputsThatWouldOverwriteAnotherInputOrEachOther) {
   EXPECT_TRUE(provider.script().created.empty());
   EXPECT_EQ(dir.read(a_vi), cue(1, "old"));
 }
+
+// A season translated before holds its outputs beside the episodes (in either name style); run
+// again over the folder or its *.srt, those are skipped with a line each instead of refusing all.
+struct SeasonCase {
+  const char* name;
+  std::vector<std::string> args;     // "@" stands for the season's folder
+  std::vector<std::string> written;  // in the order standard output lists them
+  std::vector<std::string> skipped;  // inputs left out, in order
+};
+
+class SeasonRuns : public CliRun, public ::testing::WithParamInterface<SeasonCase> {};
+
+TEST_P(SeasonRuns, SkipTheEarlierOutputsAndTranslateTheRest) {
+  const std::string season = dir.file("season");
+  dir.write("season/ep1.srt", cue(1, "One"));
+  dir.write("season/ep2.srt", cue(1, "Two"));
+  dir.write("season/ep1_vi.srt", cue(1, "old"));
+  dir.write("season/ep2.vi.srt", cue(1, "old"));
+  dir.write("season/notes.txt", "not a subtitle");
+  dir.write("season/extras/ep3.srt", cue(1, "Three"));
+  std::vector<std::string> args;
+  for (auto a : GetParam().args) args.push_back(a.starts_with("@") ? season + a.substr(1) : a);
+
+  EXPECT_EQ(run(args), EXIT_ALL_WRITTEN) << err.str();
+
+  std::string listed;
+  for (const auto& name : GetParam().written) {
+    listed += season + "/" + name + "\n";
+    EXPECT_THAT(dir.read("season/" + name), HasSubstr("vi:")) << name;
+  }
+  EXPECT_EQ(out.str(), listed);
+  std::string skip_lines;
+  for (std::size_t at = err.str().find("Skipped '"); at != std::string::npos;
+       at = err.str().find("Skipped '", at + 1))
+    skip_lines += err.str().substr(at, err.str().find('\n', at) - at + 1);
+  std::string expected_skips;
+  for (const auto& name : GetParam().skipped) {
+    const std::string path = season + "/" + name;
+    expected_skips +=
+        "Skipped '" + path + "': " +
+        (name.find("vi.") == std::string::npos
+             ? "'" + season + "/" + name.substr(0, 3) + "_vi.srt' exists (--skip-existing)"
+             : std::string("a translation into Vietnamese (vi) made by this program")) +
+        "\n";
+  }
+  EXPECT_EQ(skip_lines, expected_skips);
+  if (GetParam().written.empty()) {
+    EXPECT_THAT(err.str(), HasSubstr("Nothing to translate: every input was skipped.\n"));
+  } else if (GetParam().written.size() > 1) {
+    EXPECT_THAT(err.str(), HasSubstr("All " + std::to_string(GetParam().written.size()) +
+                                     " files translated. " +
+                                     std::to_string(GetParam().skipped.size()) + " skipped.\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeasonRuns,
+    ::testing::Values(
+        SeasonCase{"Folder", {"@"}, {"ep1_vi.srt", "ep2_vi.srt"}, {"ep1_vi.srt", "ep2.vi.srt"}},
+        SeasonCase{"Files",
+                   {"@/ep2.vi.srt", "@/ep1.srt", "@/ep1_vi.srt", "@/ep2.srt"},
+                   {"ep1_vi.srt", "ep2_vi.srt"},
+                   {"ep2.vi.srt", "ep1_vi.srt"}},
+        SeasonCase{"Overwrite",
+                   {"--overwrite", "@"},
+                   {"ep1_vi.srt", "ep2_vi.srt"},
+                   {"ep1_vi.srt", "ep2.vi.srt"}},
+        SeasonCase{"Recursive",
+                   {"--recursive", "@"},
+                   {"ep1_vi.srt", "ep2_vi.srt", "extras/ep3_vi.srt"},
+                   {"ep1_vi.srt", "ep2.vi.srt"}},
+        SeasonCase{"MediaNames",
+                   {"--name-style", "media", "@"},
+                   {"ep1.vi.srt", "ep2.vi.srt"},
+                   {"ep1_vi.srt", "ep2.vi.srt"}},
+        SeasonCase{"SkipExisting",
+                   {"--skip-existing", "@"},
+                   {"ep2_vi.srt"},
+                   {"ep1.srt", "ep1_vi.srt", "ep2.vi.srt"}},
+        SeasonCase{"NothingLeft",
+                   {"--skip-existing", "@/ep1.srt", "@/ep1_vi.srt"},
+                   {},
+                   {"ep1.srt", "ep1_vi.srt"}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(CliRun, TranslatesEveryFileInTurnAndGoesOnAfterAFailure) {
   const std::string ep1 = dir.write("ep1.srt", cue(1, "One") + "\n" + cue(2, "Two"));
