@@ -558,9 +558,10 @@ std::string default_output_path(const std::string& input, const ResolvedTarget& 
 }
 
 std::string usage_text() {
-  return std::string("Usage: ") + PROGRAM_NAME + R"USAGE( [options] INPUT.srt [INPUT.srt ...]
+  return std::string("Usage: ") + PROGRAM_NAME + R"USAGE( [options] INPUT.srt|FOLDER [...]
 Translate SubRip subtitle files through Google's translation service, keeping cue numbers and
-timings. Files are translated one after the other.
+timings. Files are translated one after the other; a FOLDER stands for its .srt files, in name
+order.
 
 Options:
   -t, --target LANG    target language: a service code (vi, zh-CN), a label of --list-languages
@@ -587,6 +588,9 @@ Options:
                        UTF-8, UTF-16/32 with a byte-order mark, or a detected legacy code page.
                        --encoding utf-8 accepts UTF-8 only
       --pause-ms N     pause after each batch of 20 cues, in milliseconds (default 300)
+      --skip-existing  leave out an input whose output exists already
+      --overwrite      replace an output that exists (the default)
+      --recursive      a FOLDER stands for the .srt files in its sub-folders too
       --no-cache       neither use nor add to the translation memory: send every text to
                        the service (KOTREL_CACHE=off does the same for every run)
       --list-languages print the target languages (label, code, suffix; tab-separated) and exit
@@ -596,7 +600,10 @@ Options:
   -h, --help           show this help and exit
       --version        show the version and exit
 
-An INPUT of "-" reads standard input (with -o). Inputs must be regular files of at most 2 GiB.
+An INPUT of "-" (the only one) reads standard input and writes to standard output unless -o
+names a file. With several inputs or a FOLDER, an input that is this program's output for the
+target (movie_vi.srt, movie.vi.srt) is skipped with a line saying so.
+Inputs must be regular files of at most 2 GiB.
 The path of every written file is printed on standard output; the log goes to standard error.
 An output that is a device or a pipe (/dev/null, a FIFO) is written into, never replaced.
 Ctrl-C (or SIGTERM) stops the running file cleanly: nothing partial is written and a file that

@@ -343,7 +343,7 @@ TEST_F(CliRun, ListsTheCatalogueAsTheWindowBuildsIt) {
 TEST_F(CliRun, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(run({"--help"}), EXIT_ALL_WRITTEN);
   EXPECT_THAT(out.str(),
-              StartsWith("Usage: kotrel-srt-translate [options] INPUT.srt [INPUT.srt ...]\n"));
+              StartsWith("Usage: kotrel-srt-translate [options] INPUT.srt|FOLDER [...]\n"));
   EXPECT_THAT(out.str(), HasSubstr("--list-languages"));
   EXPECT_EQ(run({"--version"}), EXIT_ALL_WRITTEN);
   EXPECT_EQ(out.str(), std::string("kotrel-srt-translate ") + KOTREL_VERSION + "\n");
