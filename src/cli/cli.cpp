@@ -719,6 +719,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     return usage_failure({e.what()});
   }
   for (const auto& line : skipped) err << line << '\n';
+  if (!skipped.empty() && !jobs.empty()) err << '\n';
   if (jobs.empty()) {
     err << "Nothing to translate: every input was skipped.\n" << std::flush;
     return result_written(EXIT_ALL_WRITTEN);
