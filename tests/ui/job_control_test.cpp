@@ -479,7 +479,7 @@ TEST_F(JobControlTest, ClosingWhileARequestIgnoresTheStopStillCloses) {
 }
 
 TEST_F(JobControlTest, ClosingWhileReportsFloodInEndsTheJob) {
-  const std::string in = write_srt("long.srt", 3000);
+  const std::string in = write_srt("long.srt", 30000);
   auto& app = make_window();
   app.input_var.set(q(in));
   find<QPushButton>("btn_start")->click();
