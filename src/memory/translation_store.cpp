@@ -117,7 +117,7 @@ std::string_view column_text(sqlite3_stmt* s, int index) {
 }  // namespace
 
 bool is_keepable_translation(std::string_view translation) {
-  return is_valid_utf8(translation) && !trimmed_view(translation).empty();
+  return is_valid_utf8(translation) && !is_blank_text(translation);
 }
 
 fs::path set_file_aside(const fs::path& file, std::string_view label) {

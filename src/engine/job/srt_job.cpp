@@ -28,7 +28,6 @@ struct BatchResult {
   std::vector<std::string> texts;
   std::vector<bool> kept;      // per text: it came back untranslated, as itself
   std::size_t translated = 0;  // non-empty cue texts the service translated
-  std::size_t failed = 0;      // non-empty cue texts kept untranslated
   std::string last_error;
   bool reached_service = false;  // some call of the batch went to the service
 };
@@ -41,7 +40,6 @@ void keep_untranslated(BatchResult& result, const std::vector<std::string>& text
   for (std::size_t i = from; i < texts.size(); ++i) {
     result.texts.push_back(texts[i]);
     result.kept.push_back(true);
-    if (!texts[i].empty()) ++result.failed;
   }
 }
 
@@ -80,18 +78,13 @@ constexpr int BATCH_FAILURES_TO_STOP_BATCHES = 3;
 void keep_original(BatchResult& result, const std::string& text, std::string error) {
   result.texts.push_back(text);
   result.kept.push_back(true);
-  ++result.failed;
   result.last_error = std::move(error);
-}
-
-bool is_blank(std::string_view text) {
-  return is_valid_utf8(text) ? trimmed_view(text).empty() : trim_ascii_spaces(text).empty();
 }
 
 // Takes one translation into the batch result: a blank answer for a text that is not blank is no
 // translation, so the text is kept and counted as untranslated.
 void take_translation(BatchResult& result, const std::string& text, std::string translation) {
-  if (is_blank(translation) && !is_blank(text)) {
+  if (is_blank_text(translation) && !is_blank_text(text)) {
     keep_original(result, text, EMPTY_ANSWER);
     return;
   }

@@ -108,6 +108,10 @@ std::string trim_whitespace(std::string_view text) {
   return std::string(trimmed_view(text));
 }
 
+bool is_blank_text(std::string_view text) noexcept {
+  return is_valid_utf8(text) ? trimmed_view(text).empty() : trim_ascii_spaces(text).empty();
+}
+
 std::string_view trim_ascii_spaces(std::string_view text) noexcept {
   while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);

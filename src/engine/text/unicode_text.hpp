@@ -26,6 +26,10 @@ std::string trim_whitespace(std::string_view text);
 // The same, as a view into `text` (no copy).
 std::string_view trimmed_view(std::string_view text) noexcept;
 
+// Whether `text` is nothing but whitespace: Unicode whitespace when it is valid UTF-8, the ASCII
+// blanks otherwise. A translation that is blank says nothing, whatever the service meant by it.
+bool is_blank_text(std::string_view text) noexcept;
+
 // Byte offset of the first invalid UTF-8 sequence, or nullopt when the text is valid.
 // Overlong forms, surrogates and values above U+10FFFF are invalid.
 std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept;
