@@ -150,8 +150,13 @@ void declare_options(CLI::App& app, CliOptions& options, TextValues& text) {
   app.add_flag("--check-service", options.check_service,
                "send one text and a batch of two to the translation service, show what\n"
                "came back (URL, HTTP status, time, answer) and exit: 0 when both work");
-  app.add_flag("-q,--quiet", options.quiet,
-               "no per-block lines; on a terminal, a progress bar instead");
+  // Of -q and -v the last counts, so that either can undo the other (as in an alias).
+  app.add_flag("-q,--quiet")
+      ->description(
+          "only failures and the closing summary; on a terminal, a progress bar\n"
+          "naming the running file (and \"file 2/5\" when there are several)");
+  app.add_flag("-v,--verbose")
+      ->description("a line for each translated block and the whole log (the default)");
   app.add_flag("-h,--help", options.help, "show this help and exit");
   app.add_flag("--version", options.version, "show the version and exit");
   app.add_option("INPUT", options.inputs)->type_name("INPUT");
@@ -224,6 +229,9 @@ CliOptions parse_args(const std::vector<std::string>& args) {
                      "' (auto, or a name such as UTF-8, windows-1251, GB18030, UTF-16LE)");
   options.rules.input_encoding = text.encoding;
   if (app.count("--pause-ms") > 0) options.pause = parse_pause(text.pause);
+  for (const CLI::Option* given : app.parse_order())
+    if (given->check_lname("quiet") || given->check_lname("verbose"))
+      options.quiet = given->check_lname("quiet");
 
   if (options.output && options.output->empty()) throw UsageError("the output path is empty");
   if (options.skip_existing && options.overwrite)

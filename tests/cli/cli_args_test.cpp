@@ -114,6 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(o.output, "-");
                    EXPECT_FALSE(o.quiet);
                  }},
+        GoodArgs{"LastOfQuietAndVerboseCounts",
+                 {"-q", "--verbose", "a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_FALSE(o.quiet);
+                   EXPECT_TRUE(parse_args({"-v", "-q", "a.srt"}).quiet);
+                   EXPECT_TRUE(parse_args({"-vq", "a.srt"}).quiet);
+                 }},
         GoodArgs{"LoneDashIsAFileName",
                  {"-"},
                  [](const CliOptions& o) { EXPECT_THAT(o.inputs, ElementsAre("-")); }},
