@@ -169,6 +169,30 @@ std::string option_without_value(const std::vector<std::string>& args) {
   return std::string("-") + last.back();
 }
 
+// The arguments as CLI11 takes them: last first. It reads "--target=" as "--target" followed by
+// its value, and so would take the next argument; written apart, the empty value stays empty
+// (and "--quiet=" is refused as "--quiet=yes" is). "--" ends the options: what follows is left
+// as it is.
+std::vector<std::string> arguments_for(const CLI::App& app, const std::vector<std::string>& args) {
+  std::vector<std::string> given;
+  bool options_done = false;
+  for (const std::string& arg : args) {
+    const CLI::Option* option = nullptr;
+    if (!options_done && arg.starts_with("--") && arg.size() > 3 && arg.back() == '=')
+      option = app.get_option_no_throw(arg.substr(0, arg.size() - 1));
+    if (option && option->get_expected_max() == 0)
+      throw UsageError("option '" + arg.substr(0, arg.size() - 1) + "' takes no value");
+    if (option) {
+      given.push_back(arg.substr(0, arg.size() - 1));
+      given.push_back("");
+    } else {
+      given.push_back(arg);
+    }
+    options_done = options_done || arg == "--";
+  }
+  return {given.rbegin(), given.rend()};
+}
+
 // CLI11's parse errors in this program's words.
 UsageError usage_error(const CLI::ParseError& error, const std::vector<std::string>& args) {
   const std::string what = error.what();
@@ -189,23 +213,7 @@ CliOptions parse_args(const std::vector<std::string>& args) {
       .name_style = "underscore", .encoding = options.rules.input_encoding, .pause = ""};
   CLI::App app{"", PROGRAM_NAME};
   declare_options(app, options, text);
-  // CLI11 takes the arguments last first. It reads "--target=" as "--target" followed by its
-  // value, and so would take the next argument; written apart, the empty value stays empty.
-  std::vector<std::string> given;
-  bool options_done = false;
-  for (const std::string& arg : args) {
-    const CLI::Option* option = nullptr;
-    if (!options_done && arg.starts_with("--") && arg.size() > 3 && arg.back() == '=')
-      option = app.get_option_no_throw(arg.substr(0, arg.size() - 1));
-    if (option && option->get_expected_max() > 0) {
-      given.push_back(arg.substr(0, arg.size() - 1));
-      given.push_back("");
-    } else {
-      given.push_back(arg);
-    }
-    options_done = options_done || arg == "--";
-  }
-  std::vector<std::string> reversed(given.rbegin(), given.rend());
+  std::vector<std::string> reversed = arguments_for(app, args);
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {

@@ -169,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"MissingLongValue", {"a.srt", "--output"}, "option '--output' needs a value"},
         BadArgs{"FlagWithValue", {"--quiet=yes", "a.srt"}, "option '--quiet' takes no value"},
         BadArgs{"ShortFlagWithValue", {"-q=yes", "a.srt"}, "unknown option '-='"},
+        BadArgs{"FlagWithEmptyValue", {"--help=", "a.srt"}, "option '--help' takes no value"},
         BadArgs{"MissingValueAtTheEndOfACluster", {"a.srt", "-qt"}, "option '-t' needs a value"},
         BadArgs{"EmptyOutput", {"-o", "", "a.srt"}, "the output path is empty"},
         BadArgs{"UnknownNameStyle",
