@@ -21,16 +21,33 @@ list(PREPEND CMAKE_FIND_ROOT_PATH ${KOTREL_WINDOWS_DEPS})
 set(QT_HOST_PATH /usr)
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 
-# The DLLs (the libraries', mingw's runtime) are found the way Windows finds them, on the search
-# path, which Wine takes from WINEPATH (/ is drive Z:); ICU puts its DLLs in lib/, the others in
-# bin/. A script runs the programs, since the ";" between the two would not survive being passed
-# through ctest's test discovery as part of a command.
-string(REPLACE "/" "\\" deps_folder "Z:${KOTREL_WINDOWS_DEPS}")
+# mingw's runtime DLLs (the C++ library, the GCC support library, winpthreads), which the
+# programs and Qt load: their folders, to run the tests and to install them beside the programs.
+set(KOTREL_MINGW_RUNTIME_DIRS)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(dll_dir ${dll_path} DIRECTORY)
+  get_filename_component(dll_dir ${dll_dir} REALPATH)
+  list(APPEND KOTREL_MINGW_RUNTIME_DIRS ${dll_dir})
+endforeach()
+list(REMOVE_DUPLICATES KOTREL_MINGW_RUNTIME_DIRS)
+
+# The DLLs are found the way Windows finds them, on the search path, which Wine takes from
+# WINEPATH (/ is drive Z:); ICU puts its DLLs in lib/, the others in bin/. A script runs the
+# programs, since the ";" between the folders would not survive being passed through ctest's test
+# discovery as part of a command.
+set(wine_path)
+foreach(dir ${KOTREL_WINDOWS_DEPS}/bin ${KOTREL_WINDOWS_DEPS}/lib ${KOTREL_MINGW_RUNTIME_DIRS})
+  string(REPLACE "/" "\\" dir "Z:${dir}")
+  list(APPEND wine_path "${dir}")
+endforeach()
+list(JOIN wine_path ";" wine_path)
 set(wine_run ${CMAKE_BINARY_DIR}/wine-run.sh)
 file(WRITE ${wine_run}
      "#!/bin/sh\n"
      "WINEPREFIX='${CMAKE_BINARY_DIR}/wineprefix' WINEDEBUG=-all \\\n"
-     "WINEPATH='${deps_folder}\\bin;${deps_folder}\\lib' exec '${KOTREL_WINE64}' \"$@\"\n")
+     "WINEPATH='${wine_path}' exec '${KOTREL_WINE64}' \"$@\"\n")
 file(CHMOD ${wine_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_run})

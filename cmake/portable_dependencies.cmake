@@ -21,11 +21,27 @@ if(NOT KOTREL_PORTABLE_ONLY)
 endif()
 
 # cpp-httplib for the tests' fake translation server, the same way (one header); on Windows it
-# needs the system's sockets and crypto API libraries.
+# needs the system's sockets and crypto API libraries. Debian installs the header split, the
+# implementation in a Linux library, so for Windows the whole header comes from the source package
+# of the same version.
 if(KOTREL_BUILD_TESTS AND NOT KOTREL_PORTABLE_ONLY)
-  find_path(KOTREL_HOST_HTTPLIB_INCLUDE httplib.h
-            PATHS /usr/include /usr/local/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  file(COPY ${KOTREL_HOST_HTTPLIB_INCLUDE}/httplib.h DESTINATION ${CMAKE_BINARY_DIR}/host-headers)
+  if(WIN32)
+    if(NOT KOTREL_WINDOWS_HTTPLIB_INCLUDE)
+      execute_process(
+        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/httplib-source.sh
+        OUTPUT_VARIABLE httplib_folder OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE fetched)
+      if(NOT fetched EQUAL 0)
+        message(FATAL_ERROR "cpp-httplib's whole header could not be fetched (see above)")
+      endif()
+      set(KOTREL_WINDOWS_HTTPLIB_INCLUDE ${httplib_folder} CACHE PATH "cpp-httplib's whole header")
+    endif()
+    set(httplib_include ${KOTREL_WINDOWS_HTTPLIB_INCLUDE})
+  else()
+    find_path(KOTREL_HOST_HTTPLIB_INCLUDE httplib.h
+              PATHS /usr/include /usr/local/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+    set(httplib_include ${KOTREL_HOST_HTTPLIB_INCLUDE})
+  endif()
+  file(COPY ${httplib_include}/httplib.h DESTINATION ${CMAKE_BINARY_DIR}/host-headers)
   add_library(kotrel_httplib INTERFACE)
   target_include_directories(kotrel_httplib SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/host-headers)
   if(WIN32)

@@ -19,7 +19,7 @@ endif()
 # Only the libraries' DLLs and mingw's are carried; the rest are Windows' own.
 install(RUNTIME_DEPENDENCY_SET kotrel_dlls
         DESTINATION .
-        DIRECTORIES ${KOTREL_WINDOWS_DEPS}/bin ${KOTREL_WINDOWS_DEPS}/lib
+        DIRECTORIES ${KOTREL_WINDOWS_DEPS}/bin ${KOTREL_WINDOWS_DEPS}/lib ${KOTREL_MINGW_RUNTIME_DIRS}
         PRE_INCLUDE_REGEXES "^(qt6|icu|libcurl|libsqlite3|libstdc\\+\\+|libgcc_s|libwinpthread)"
         PRE_EXCLUDE_REGEXES ".*")
 

@@ -225,7 +225,7 @@ TEST_F(MemoryFaults, RowsThatAreNoTranslationsAreNotUsedAndAreReplaced) {
     std::filesystem::remove_all(options.file.parent_path());
     run();
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(options.file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(platform::to_utf8(options.file).c_str(), &db), SQLITE_OK);
     exec(db, std::string("UPDATE translations SET translation = ") + crafted +
                  " WHERE source = 'Good morning'");
     sqlite3_close(db);

@@ -8,6 +8,7 @@
 #include <stop_token>
 
 #include "memory/translation_store.hpp"
+#include "platform/paths.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kotrel {
@@ -118,7 +119,7 @@ TEST(TranslationStore, AStoreOfTheOlderFormatIsUpgradedWithoutCredentials) {
   }
   // The same file as format 1 wrote it.
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(options.file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(platform::to_utf8(options.file).c_str(), &db), SQLITE_OK);
   exec(db,
        "BEGIN;"
        "ALTER TABLE translations RENAME TO t2; DROP INDEX translations_by_key;"
