@@ -156,7 +156,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     job_context.streams = {job.input == STANDARD_STREAM, job.output == STANDARD_STREAM};
     if (context.out_is_terminal)
       job_context.streams.stdout_filter = [](std::string_view text) {
-        return escape_controls(text);
+        return escape_controls_in_lines(text);
       };
     run_task(job.input, job.output, target.code, options.rules, reporter, job_provider,
              job_context);

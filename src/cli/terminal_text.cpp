@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "engine/text/unicode_text.hpp"
+#include "platform/line_ends.hpp"
 
 namespace kotrel::cli {
 
@@ -66,13 +67,24 @@ std::string escape(std::string_view text, EscapeState& state) {
   return out;
 }
 
-namespace {}  // namespace
-
 std::string escape_controls(std::string_view text) {
   EscapeState state;
   std::string out = escape(text, state);
   if (state.pending_c2) out += '\xC2';
   return out;
+}
+
+std::string escape_controls_in_lines(std::string_view text) {
+  constexpr std::string_view separator = platform::LINE_SEPARATOR;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(separator, start);
+    out += escape_controls(text.substr(start, end == std::string_view::npos ? end : end - start));
+    if (end == std::string_view::npos) return out;
+    out += separator;
+    start = end + separator.size();
+  }
 }
 
 std::string printable_path(std::string_view path) {

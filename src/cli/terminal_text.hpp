@@ -16,6 +16,10 @@ namespace kotrel::cli {
 // passes unchanged.
 std::string escape_controls(std::string_view text);
 
+// escape_controls for written lines: the system's line separator (CR LF on Windows) passes as it
+// is, so a console shows line ends rather than an escaped CR on every line.
+std::string escape_controls_in_lines(std::string_view text);
+
 // A written path for standard output, one per line: as it is, or, when it holds any control
 // character (a line break would split it into two results), in double quotes with C escapes.
 std::string printable_path(std::string_view path);

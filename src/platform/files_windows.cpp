@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <system_error>
@@ -136,6 +137,17 @@ DWORD replaced_attributes(const std::string& path, const std::wstring& wide) {
   return attributes;
 }
 
+// A name longer than its volume takes (255 UTF-16 units on NTFS) would only fail at the final
+// move, after the translation; the probe's own temporary name is short, so it is checked here.
+void check_name_length(const std::string& path, const std::wstring& wide) {
+  const std::size_t length = std::filesystem::path(wide).filename().wstring().size();
+  DWORD longest = 255;
+  wchar_t root[MAX_PATH + 1];
+  if (::GetVolumePathNameW(wide.c_str(), root, MAX_PATH + 1))
+    ::GetVolumeInformationW(root, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0);
+  if (length > longest) fail("Could not write", path, ERROR_FILENAME_EXCED_RANGE);
+}
+
 }  // namespace
 
 std::string read_file(const std::string& path) {
@@ -180,7 +192,8 @@ void write_standard_output(const std::vector<std::string>& pieces, const std::st
 }
 
 void check_replaceable(const std::string& path) {
-  replaced_attributes(path, utf8_to_wide(path));
+  const std::wstring wide = utf8_to_wide(path);
+  if (replaced_attributes(path, wide) == INVALID_FILE_ATTRIBUTES) check_name_length(path, wide);
   // The temporary file the write would make, made and removed again.
   std::wstring tmp;
   Handle file = create_temporary(path, tmp);

@@ -15,6 +15,7 @@
 #include "support/encoded_text.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 #include "version.hpp"
 
 namespace kotrel::cli {
@@ -115,7 +116,7 @@ TEST_F(CliRun, RefusesADefaultOutputThatIsAnInputButLetsAnExplicitOneReplaceIt) 
   EXPECT_EQ(dir.read(input), cue(1, "Hello"));
 
   EXPECT_EQ(run({"-o", input, input}), EXIT_ALL_WRITTEN) << err.str();
-  EXPECT_EQ(dir.read(input), cue(1, "vi:Hello"));
+  EXPECT_EQ(test::as_lf(dir.read(input)), cue(1, "vi:Hello"));
 }
 
 TEST_F(CliRun, RefusesOutputsThatWouldOverwriteAnotherInputOrEachOther) {
@@ -154,13 +155,14 @@ TEST_P(SeasonRuns, SkipTheEarlierOutputsAndTranslateTheRest) {
   dir.write("season/notes.txt", "not a subtitle");
   dir.write("season/extras/ep3.srt", cue(1, "Three"));
   std::vector<std::string> args;
-  for (auto a : GetParam().args) args.push_back(a.starts_with("@") ? season + a.substr(1) : a);
+  for (auto a : GetParam().args)
+    args.push_back(a.starts_with("@") ? dir.file("season" + a.substr(1)) : a);
 
   EXPECT_EQ(run(args), EXIT_ALL_WRITTEN) << err.str();
 
   std::string listed;
   for (const auto& name : GetParam().written) {
-    listed += season + "/" + name + "\n";
+    listed += dir.file("season/" + name) + "\n";
     EXPECT_THAT(dir.read("season/" + name), HasSubstr("vi:")) << name;
   }
   EXPECT_EQ(out.str(), listed);
@@ -170,11 +172,12 @@ TEST_P(SeasonRuns, SkipTheEarlierOutputsAndTranslateTheRest) {
     skip_lines += err.str().substr(at, err.str().find('\n', at) - at + 1);
   std::string expected_skips;
   for (const auto& name : GetParam().skipped) {
-    const std::string path = season + "/" + name;
+    const std::string path = dir.file("season/" + name);
     expected_skips +=
         "Skipped '" + path + "': " +
         (name.find("vi.") == std::string::npos
-             ? "'" + season + "/" + name.substr(0, 3) + "_vi.srt' exists (--skip-existing)"
+             ? "'" + dir.file("season/" + name.substr(0, 3) + "_vi.srt") +
+                   "' exists (--skip-existing)"
              : std::string("a translation into Vietnamese (vi) made by this program")) +
         "\n";
   }
@@ -227,9 +230,9 @@ TEST_F(CliRun, TranslatesEveryFileInTurnAndGoesOnAfterAFailure) {
 
   EXPECT_EQ(run({"-t", "Japanese (ja)", ep1, ep2, ep3}), EXIT_JOB_FAILED);
 
-  EXPECT_EQ(dir.read("ep1_ja.srt"), cue(1, "ja:One") + "\n" + cue(2, "ja:Two"));
+  EXPECT_EQ(test::as_lf(dir.read("ep1_ja.srt")), cue(1, "ja:One") + "\n" + cue(2, "ja:Two"));
   EXPECT_FALSE(exists("ep2_ja.srt"));
-  EXPECT_EQ(dir.read("sub/ep3_ja.srt"), cue(1, "ja:Three"));
+  EXPECT_EQ(test::as_lf(dir.read("sub/ep3_ja.srt")), cue(1, "ja:Three"));
   // Standard output lists exactly the files written, for scripts.
   EXPECT_EQ(out.str(), dir.file("ep1_ja.srt") + "\n" + dir.file("sub/ep3_ja.srt") + "\n");
 
@@ -257,7 +260,8 @@ TEST_F(CliRun, ReadsOtherEncodingsAndNamesARefusedFileOnce) {
   EXPECT_THAT(err.str(), HasSubstr(std::string(60, '-') +
                                    "\nInput is not UTF-8: read as GB18030 (detected).\n"
                                    "Processing total: 4 subtitle blocks...\n[1/4] 你好"));
-  EXPECT_THAT(dir.read("zh_vi.srt"), StartsWith("1\n00:00:01,000 --> 00:00:01,900\nvi:你好"));
+  EXPECT_THAT(test::as_lf(dir.read("zh_vi.srt")),
+              StartsWith("1\n00:00:01,000 --> 00:00:01,900\nvi:你好"));
 
   EXPECT_EQ(run({"--encoding", "US-ASCII", in}), EXIT_JOB_FAILED);
   EXPECT_THAT(err.str(),
@@ -273,7 +277,8 @@ TEST_F(CliRun, PassesTheTextRulesToTheJob) {
   provider.script().translate = [](const std::string&, const std::string& t) { return t; };
   const std::string in = dir.write("a.srt", cue(1, "Năm 2021   có 25 ngày"));
   EXPECT_EQ(run({"--num4", "--clean", in}), EXIT_ALL_WRITTEN) << err.str();
-  EXPECT_EQ(dir.read("a_vi.srt"), cue(1, "Năm hai nghìn không trăm hai mươi mốt có 25 ngày"));
+  EXPECT_EQ(test::as_lf(dir.read("a_vi.srt")),
+            cue(1, "Năm hai nghìn không trăm hai mươi mốt có 25 ngày"));
 }
 
 TEST_F(CliRun, PassesTheTranslationOptionsToTheJob) {
@@ -286,7 +291,7 @@ TEST_F(CliRun, PassesTheTranslationOptionsToTheJob) {
   // One sentence over three cues: sent as one text, its translation split back over them.
   EXPECT_EQ(provider.script().list_calls,
             (std::vector<std::vector<std::string>>{{"Hello and bye."}}));
-  EXPECT_EQ(dir.read("a.vi.srt"),
+  EXPECT_EQ(test::as_lf(dir.read("a.vi.srt")),
             cue(1, "vi:Hello\nHello") + "\n" + cue(2, "and\nand") + "\n" + cue(3, "bye.\nbye."));
   ASSERT_EQ(provider.script().created.size(), 1u);
   EXPECT_EQ(provider.script().created[0], std::make_pair(std::string("en"), std::string("vi")));
@@ -304,7 +309,7 @@ TEST_F(CliRun, SendsAnUnlistedCodeWithAWarning) {
   EXPECT_THAT(err.str(),
               StartsWith("kotrel-srt-translate: warning: 'pt-BR' is not in the target-language "
                          "list; passing it to the translation service as given\n"));
-  EXPECT_EQ(dir.read("a_ptbr.srt"), cue(1, "pt-BR:Hello"));
+  EXPECT_EQ(test::as_lf(dir.read("a_ptbr.srt")), cue(1, "pt-BR:Hello"));
   ASSERT_EQ(provider.script().created.size(), 1u);
   EXPECT_EQ(provider.script().created[0].second, "pt-BR");
 }
@@ -398,7 +403,7 @@ TEST_F(CliQuiet, QuietOnATerminalShowsABarThatMakesWayForOtherLinesAndIsErasedAt
                      "All 2 files translated.\n"));
   EXPECT_THAT(log, Not(HasSubstr("Batch translate warning")));
   EXPECT_THAT(log, Not(HasSubstr("Input :")));
-  EXPECT_THAT(dir.read("a_vi.srt"), StartsWith(cue(1, "vi:Line 1")));
+  EXPECT_THAT(test::as_lf(dir.read("a_vi.srt")), StartsWith(cue(1, "vi:Line 1")));
 }
 
 // The exit status says whether every file was written and fully translated.
@@ -436,13 +441,19 @@ TEST_F(CliRun, ControlCharactersAreEscapedOnATerminalOnly) {
   const std::string nasty =
       "\x1B]0;owned\x07 \xC2\x9B"
       "2J red\x7F";
-  const std::string in = dir.write("a\x1B[31m.srt", cue(1, nasty));
+#ifdef _WIN32
+  // Windows allows no control characters in file names.
+  const std::string name = "a.srt", shown_name = "a.srt";
+#else
+  const std::string name = "a\x1B[31m.srt", shown_name = "a\\x1B[31m.srt";
+#endif
+  const std::string in = dir.write(name, cue(1, nasty));
   const CliContext terminal{.err_is_terminal = true};
   EXPECT_EQ(run({"-o", dir.file("out.srt"), in}, terminal), EXIT_ALL_WRITTEN);
   EXPECT_THAT(err.str(), HasSubstr("[1/1] \\x1B]0;owned\\x07 \\u009B2J red\\x7F -> vi:\\x1B]0;"));
-  EXPECT_THAT(err.str(), HasSubstr("Input : " + dir.path().string() + "/a\\x1B[31m.srt\n"));
+  EXPECT_THAT(err.str(), HasSubstr("Input : " + dir.file(shown_name) + "\n"));
   EXPECT_EQ(err.str().find('\x1B'), std::string::npos);
-  EXPECT_EQ(dir.read("out.srt"), cue(1, "vi:" + nasty));  // the file keeps the text
+  EXPECT_EQ(test::as_lf(dir.read("out.srt")), cue(1, "vi:" + nasty));  // the file keeps the text
 
   EXPECT_EQ(run({"-o", dir.file("out.srt"), in}), EXIT_ALL_WRITTEN);
   EXPECT_THAT(err.str(), HasSubstr("[1/1] " + nasty + " -> vi:" + nasty));
@@ -467,9 +478,10 @@ TEST_F(CliRun, SubtitlesOnATerminalStandardOutputAreEscaped) {
     return status;
   };
   ASSERT_EQ(run_to_file(true), EXIT_ALL_WRITTEN) << err.str();
-  EXPECT_EQ(dir.read(captured), cue(1, "vi:\\x1B[2J \\u009B31m \\x7F"));
+  EXPECT_EQ(test::as_lf(dir.read(captured)), cue(1, "vi:\\x1B[2J \\u009B31m \\x7F"));
   ASSERT_EQ(run_to_file(false), EXIT_ALL_WRITTEN) << err.str();
-  EXPECT_EQ(dir.read(captured), cue(1, "vi:" + nasty));  // into a file or pipe, as it is
+  EXPECT_EQ(test::as_lf(dir.read(captured)),
+            cue(1, "vi:" + nasty));  // into a file or pipe, as it is
 }
 
 TEST(TerminalText, PathsWithControlCharactersArePrintedQuoted) {

@@ -28,6 +28,14 @@ using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// A run of digits: GoogleTest's own regular expressions (Windows) know no bracket expressions, and
+// POSIX ones no \d.
+#ifdef GTEST_USES_SIMPLE_RE
+const std::string DIGITS = "\\d+";
+#else
+const std::string DIGITS = "[0-9]+";
+#endif
+
 const std::string KEY = "AIzaSyCheckKey-0123456789";
 
 class ServiceCheck : public ::testing::Test {
@@ -67,7 +75,7 @@ TEST_F(ServiceCheck, AWorkingKeylessServiceShowsBothRequestsAndExits0) {
                                 "/translate_a/t?client=gtx&sl=auto&tl=vi&dt=t\n"
                                 "  body:    q=Good%20morning&q=Thank%20you%20very%20much\n"
                                 "  status:  HTTP 200\n"));
-  EXPECT_THAT(report, ContainsRegex("time:    [0-9]+ ms\n"));
+  EXPECT_THAT(report, ContainsRegex("time:    " + DIGITS + " ms\n"));
   EXPECT_THAT(
       report,
       HasSubstr("  answer:  recognised: \"vi:GOOD MORNING\", \"vi:THANK YOU VERY MUCH\"\n"));
@@ -160,7 +168,8 @@ TEST_F(ServiceCheck, NoAnswerIsShownAsSuch) {
   // A service that takes the connection and never answers: each request waits its timeout.
   server.start_outage(Fault::stall);
   EXPECT_EQ(check("", 300ms), 1);
-  EXPECT_THAT(out.str(), ContainsRegex("status:  no answer\n  time:    [0-9]+ ms\n  answer:  not "
+  EXPECT_THAT(out.str(), ContainsRegex("status:  no answer\n  time:    " + DIGITS +
+                                       " ms\n  answer:  not "
                                        "usable: Could not reach .*timed out"));
   EXPECT_EQ(server.request_count(), 6u);
 }

@@ -11,6 +11,7 @@
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -71,10 +72,11 @@ TEST(MemoryWithGoogleClient, EachServiceAndTargetHasItsOwnTranslations) {
     const std::string out = dir.file("out.srt");
     run_task(in, out, s.target, {}, reporter, provider, JobContext{.batch_pause = milliseconds(0)});
     EXPECT_EQ(one.request_count() + two.request_count() - before, s.requests);
-    EXPECT_EQ(dir.read(out), "1\n00:00:01,000 --> 00:00:02,000\n" +
-                                 FakeServer::translate(s.target, "Good morning") +
-                                 "\n\n2\n00:00:03,000 --> 00:00:04,000\n" +
-                                 FakeServer::translate(s.target, "How are you?") + "\n");
+    EXPECT_EQ(test::as_lf(dir.read(out)), "1\n00:00:01,000 --> 00:00:02,000\n" +
+                                              FakeServer::translate(s.target, "Good morning") +
+                                              "\n\n2\n00:00:03,000 --> 00:00:04,000\n" +
+                                              FakeServer::translate(s.target, "How are you?") +
+                                              "\n");
   }
   for (const std::string& secret : {KEY, std::string("Pa55-secret"), std::string("kotrel-user")})
     EXPECT_EQ(memory_bytes(dir).find(secret), std::string::npos) << secret;

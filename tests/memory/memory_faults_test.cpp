@@ -14,6 +14,7 @@
 #include "platform/paths.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -51,7 +52,7 @@ class MemoryFaults : public ::testing::Test {
     const std::string out = dir.file("out.srt");
     test::RecordingReporter reporter;
     run_task(in, out, "vi", {}, reporter, provider, JobContext{.batch_pause = milliseconds(0)});
-    return JobRun{dir.read(out), reporter.logs(), fake->script().list_calls.size()};
+    return JobRun{test::as_lf(dir.read(out)), reporter.logs(), fake->script().list_calls.size()};
   }
 
   // The log lines about the memory.
@@ -182,6 +183,9 @@ TEST_F(MemoryFaults, AMemoryOfANewerFormatIsNeitherUsedNorChanged) {
   EXPECT_EQ(dir.read(options.file.string()), before);
 }
 
+// Not on Windows: making a symbolic link there takes a privilege (and mingw's std::filesystem
+// cannot make one at all).
+#ifndef _WIN32
 TEST_F(MemoryFaults, ASymbolicLinkAtTheFilesPlaceIsSetAsideNotFollowed) {
   // Another program's database in the WAL-less mode it chose, and a link to nothing.
   sqlite3* other = nullptr;
@@ -216,6 +220,7 @@ TEST_F(MemoryFaults, ASymbolicLinkAtTheFilesPlaceIsSetAsideNotFollowed) {
     EXPECT_TRUE(notices(again).empty());
   }
 }
+#endif
 
 TEST_F(MemoryFaults, RowsThatAreNoTranslationsAreNotUsedAndAreReplaced) {
   // Written by something else or damaged: not UTF-8, empty, blank.

@@ -12,6 +12,7 @@
 #include "memory/memory_client.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -62,8 +63,8 @@ class MemoryJob : public ::testing::Test {
     run_task(in, out, target, opts, reporter, through,
              JobContext{.batch_pause = milliseconds(0), .stop = stop});
     std::lock_guard lock(script().mutex);
-    return JobRun{std::filesystem::exists(out) ? dir.read(out) : "<none>", reporter.logs(),
-                  script().list_calls, script().text_calls};
+    return JobRun{std::filesystem::exists(out) ? test::as_lf(dir.read(out)) : "<none>",
+                  reporter.logs(), script().list_calls, script().text_calls};
   }
 
   JobRun run(const std::string& input, JobOptions opts = {}, const std::string& target = "vi") {

@@ -41,11 +41,11 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::file(const std::string& name) const {
-  return platform::to_utf8(path_ / platform::to_fs_path(name));
+  return platform::to_utf8((path_ / platform::to_fs_path(name)).make_preferred());
 }
 
 std::string TempDir::write(const std::string& name, const std::string& bytes) const {
-  const fs::path p = path_ / platform::to_fs_path(name);
+  const fs::path p = (path_ / platform::to_fs_path(name)).make_preferred();
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary);
   out << bytes;

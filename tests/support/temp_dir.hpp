@@ -14,7 +14,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // Absolute path of `name` inside the folder, as UTF-8 text (names are UTF-8 too).
+  // Absolute path of `name` inside the folder, as UTF-8 text (names are UTF-8 too), with the
+  // system's separators ("a/b" is "a\\b" on Windows), as the program prints paths.
   std::string file(const std::string& name) const;
   // Writes bytes to `name` (creating parent folders) and returns its path.
   std::string write(const std::string& name, const std::string& bytes) const;

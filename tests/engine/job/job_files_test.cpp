@@ -1,19 +1,25 @@
 // What a job reads and writes at the edges of the file system: devices and pipes on either side,
 // very large and very long names, an output that cannot be written found out before any request,
 // and an input edited while it was being translated.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "engine/job/srt_job.hpp"
+#include "platform/files.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -47,6 +53,8 @@ class JobEdges : public ::testing::Test {
   FakeProvider provider;
 };
 
+// FIFOs, /dev/zero and the standard streams as POSIX pipes: not on Windows.
+#ifndef _WIN32
 // A FIFO (and a link to one) at the output is written into, never replaced by a regular file.
 TEST_F(JobEdges, ASpecialFileAtTheOutputIsWrittenIntoNotReplaced) {
   const std::string in = dir.write("in.srt", CUE);
@@ -84,6 +92,7 @@ TEST_F(JobEdges, InputsThatAreNoSubtitleFileAreRefusedAtOnce) {
   EXPECT_EQ(requests(), 0u);
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.srt")));
 }
+#endif
 
 // The temporary file's name never makes a valid output name fail, however long.
 TEST_F(JobEdges, TheLongestFileNameCanBeWritten) {
@@ -91,7 +100,7 @@ TEST_F(JobEdges, TheLongestFileNameCanBeWritten) {
   const std::string name = std::string(251, 'n') + ".srt";  // 255 bytes, the usual limit
   dir.write(name, "previous");
   EXPECT_EQ(run(in, dir.file(name)), "done:" + dir.file(name));
-  EXPECT_EQ(dir.read(name), "1\n00:00:01,000 --> 00:00:02,000\nvi:Hello\n");
+  EXPECT_EQ(test::as_lf(dir.read(name)), "1\n00:00:01,000 --> 00:00:02,000\nvi:Hello\n");
 }
 
 // A name longer than the folder takes (a long input with the suffix added) fails before any
@@ -99,10 +108,17 @@ TEST_F(JobEdges, TheLongestFileNameCanBeWritten) {
 TEST_F(JobEdges, ANameTooLongForTheFolderFailsBeforeAnyRequest) {
   const std::string in = dir.write("in.srt", CUE);
   const std::string out = dir.file(std::string(252, 'n') + ".srt");  // 256 bytes
-  EXPECT_EQ(run(in, out), "error:Could not write '" + out + "': File name too long");
+#ifdef _WIN32
+  const std::string too_long =
+      platform::error_text({ERROR_FILENAME_EXCED_RANGE, std::system_category()});
+#else
+  const std::string too_long = "File name too long";
+#endif
+  EXPECT_EQ(run(in, out), "error:Could not write '" + out + "': " + too_long);
   EXPECT_EQ(requests(), 0u);
 }
 
+#ifndef _WIN32
 // Waits on a FIFO or a pipe end when a stop is requested: the job is cancelled and writes
 // nothing, also for a reader that comes afterwards. One case per kind of wait.
 class JobStopsWhileWaiting : public JobEdges {
@@ -196,9 +212,10 @@ TEST_F(JobEdges, StandardInputFromAPipeIsReadWhole) {
   EXPECT_EQ(run("-", dir.file("out.srt"), {.input_from_stdin = true}),
             "done:" + dir.file("out.srt"));
   writer.join();
-  EXPECT_THAT(dir.read("out.srt"),
+  EXPECT_THAT(test::as_lf(dir.read("out.srt")),
               HasSubstr("3000\n00:00:01,000 --> 00:00:02,000\nvi:Line 3000\n"));
 }
+#endif
 
 // A folder in the way is found out before the translation, with the message the write would give.
 TEST_F(JobEdges, AnOutputThatCannotBeWrittenFailsBeforeAnyRequest) {
@@ -224,7 +241,7 @@ TEST_F(JobEdges, AnInputEditedDuringTheJobIsNotOverwritten) {
   provider.script().translate = nullptr;  // unchanged: replaced as asked
   const std::string again = dir.write("again.srt", CUE);
   EXPECT_EQ(run(again, again), "done:" + again);
-  EXPECT_EQ(dir.read(again), "1\n00:00:01,000 --> 00:00:02,000\nvi:Hello\n");
+  EXPECT_EQ(test::as_lf(dir.read(again)), "1\n00:00:01,000 --> 00:00:02,000\nvi:Hello\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/job/srt_job.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -41,7 +42,7 @@ class OutputOptions : public ::testing::Test {
     provider.script().list_calls.clear();
     run_task(in, out, target, opts, *reporter, provider,
              JobContext{.batch_pause = std::chrono::milliseconds(0)});
-    return std::filesystem::exists(out) ? dir.read(out) : "<none>";
+    return std::filesystem::exists(out) ? test::as_lf(dir.read(out)) : "<none>";
   }
   Calls sent() const { return provider.script().list_calls; }
 

@@ -14,6 +14,7 @@
 #include "support/fake_client.hpp"
 #include "support/numbered_cues.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -42,7 +43,7 @@ class BreakerJob : public ::testing::Test {
     context.batch_pause = 300ms;
     context.pause = [this](milliseconds d) { pauses.push_back(d); };
     run_task(in, out_path, "vi", {}, reporter, provider, context);
-    return std::filesystem::exists(out_path) ? dir.read(out_path) : "<none>";
+    return std::filesystem::exists(out_path) ? test::as_lf(dir.read(out_path)) : "<none>";
   }
   std::string outcome() const {
     auto events = reporter.events();

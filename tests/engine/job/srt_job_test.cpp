@@ -2,7 +2,9 @@
 // writing.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "support/encoded_text.hpp"
 #include "support/fake_client.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -34,7 +37,7 @@ class SrtJobTest : public ::testing::Test {
     out_path = dir.file("out.srt");
     run_task(in_path, out_path, "vi", opts, reporter, provider,
              JobContext{.batch_pause = std::chrono::milliseconds(0)});
-    return std::filesystem::exists(out_path) ? dir.read(out_path) : "<none>";
+    return std::filesystem::exists(out_path) ? test::as_lf(dir.read(out_path)) : "<none>";
   }
 
   TempDir dir;
@@ -217,7 +220,7 @@ TEST_F(SrtJobTest, NoPauseAfterABatchThatNeverReachedTheService) {
   out_path = dir.file("out.srt");
   run_task(in_path, out_path, "vi", {}, reporter, local,
            JobContext{.batch_pause = std::chrono::hours(1)});
-  EXPECT_EQ(dir.read(out_path), "1\n" + T1 + "\nA\n");
+  EXPECT_EQ(test::as_lf(dir.read(out_path)), "1\n" + T1 + "\nA\n");
 }
 
 // A client that answers a batch with a single result; one by one it works.
@@ -249,7 +252,7 @@ TEST_F(SrtJobTest, ShortResultListIsTreatedAsAFailedBatch) {
   out_path = dir.file("out.srt");
   run_task(in_path, out_path, "vi", {}, reporter, short_provider,
            JobContext{.batch_pause = std::chrono::milliseconds(0)});
-  EXPECT_EQ(dir.read(out_path), "1\n" + T1 + "\none:A\n\n2\n" + T2 + "\none:B\n");
+  EXPECT_EQ(test::as_lf(dir.read(out_path)), "1\n" + T1 + "\none:A\n\n2\n" + T2 + "\none:B\n");
   EXPECT_THAT(reporter.logs()[1], HasSubstr("returned 1 translations for 2 texts"));
 }
 
@@ -372,31 +375,38 @@ TEST_F(SrtJobTest, CreatesMissingOutputFoldersAndRelativePaths) {
   std::string nested = dir.file("a/b/c/out.srt");
   run_task(in_path, nested, "vi", {}, reporter, provider,
            JobContext{.batch_pause = std::chrono::milliseconds(0)});
-  EXPECT_EQ(dir.read(nested), "1\n" + T1 + "\nvi:A\n");
+  EXPECT_EQ(test::as_lf(dir.read(nested)), "1\n" + T1 + "\nvi:A\n");
 
   auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   run_task(in_path, "bare.srt", "vi", {}, reporter, provider,
            JobContext{.batch_pause = std::chrono::milliseconds(0)});
   std::filesystem::current_path(cwd);
-  EXPECT_EQ(dir.read("bare.srt"), "1\n" + T1 + "\nvi:A\n");
+  EXPECT_EQ(test::as_lf(dir.read("bare.srt")), "1\n" + T1 + "\nvi:A\n");
 }
 
 TEST_F(SrtJobTest, OutputEqualToInputReplacesItKeepingPermissions) {
   in_path = dir.write("same.srt", "1\n" + T1 + "\nA");
+#ifndef _WIN32
   ::chmod(in_path.c_str(), 0640);
+#endif
   run_task(in_path, in_path, "vi", {}, reporter, provider,
            JobContext{.batch_pause = std::chrono::milliseconds(0)});
-  EXPECT_EQ(dir.read(in_path), "1\n" + T1 + "\nvi:A\n");
+  EXPECT_EQ(test::as_lf(dir.read(in_path)), "1\n" + T1 + "\nvi:A\n");
+#ifndef _WIN32
   struct stat st {};
   ASSERT_EQ(::stat(in_path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
   // Only the file itself is left: no temporary file beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
 }
 
+// Not on Windows: a symbolic link there is not followed (and making one takes a privilege); its
+// own cases (attributes, read-only files) are in the platform layer's tests.
+#ifndef _WIN32
 TEST_F(SrtJobTest, SymlinkedOutputReplacesTheTargetAndKeepsTheLink) {
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA");
   std::string real = dir.write("real.srt", "old");
@@ -404,8 +414,10 @@ TEST_F(SrtJobTest, SymlinkedOutputReplacesTheTargetAndKeepsTheLink) {
   run_task(in_path, dir.file("link.srt"), "vi", {}, reporter, provider,
            JobContext{.batch_pause = std::chrono::milliseconds(0)});
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.srt")));
-  EXPECT_EQ(dir.read(real), "1\n" + T1 + "\nvi:A\n");
+  EXPECT_EQ(test::as_lf(dir.read(real)), "1\n" + T1 + "\nvi:A\n");
 }
+
+#endif
 
 TEST_F(SrtJobTest, OutputThatIsAFolderFailsAndLeavesNoTemporaryFile) {
   std::filesystem::create_directory(dir.file("taken"));

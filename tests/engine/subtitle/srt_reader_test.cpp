@@ -6,6 +6,7 @@
 
 #include "engine/subtitle/srt_reader.hpp"
 #include "engine/subtitle/srt_writer.hpp"
+#include "support/written_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -205,7 +206,7 @@ TEST(SrtReader, WellFormedFilesStayByteForByteAndSpacedArrowFilesAreSubRip) {
   for (std::size_t i = 0; i < doc.size(); ++i) writer.add(doc.cue(i), doc.cue(i).body);
   std::string out;
   for (const auto& piece : writer.finish()) out += piece;
-  EXPECT_EQ(out, good + "\n");
+  EXPECT_EQ(test::as_lf(out), good + "\n");
   // A file whose every timing line is bent is still SubRip, each timing line mended.
   const SubtitleDocument spaced = parse_srt(
       "1\n00:07:39,386 - > 00:07:41,845\nA\n\n2\n00:07:42,000 - > 00:07:43,000\nB", "old.srt");
@@ -225,7 +226,7 @@ TEST(SrtWriter, WritesHeaderLinesOnlyForBlocksWithTiming) {
   writer.add(doc.cue(4), "Z");
   std::string out;
   for (const auto& piece : writer.finish()) out += piece;
-  EXPECT_EQ(out, "1\n" + T1 + "\na\n\nb\n\n2\n" + T2 + "\n\n\n" + T1 + "\nc\n\nZ\n");
+  EXPECT_EQ(test::as_lf(out), "1\n" + T1 + "\na\n\nb\n\n2\n" + T2 + "\n\n\n" + T1 + "\nc\n\nZ\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -64,11 +65,11 @@ TEST_P(JobNetworkFaults, OneOutcomeThenFinishAndNoPartialFile) {
   const std::string written = dir.read(out);
   if (c.succeeds) {
     EXPECT_EQ(events[events.size() - 2], "done:" + out);
-    EXPECT_THAT(written, HasSubstr("3\n00:00:05,000 --> 00:00:06,000\n"));
-    EXPECT_THAT(written, ::testing::EndsWith("\n"));
+    EXPECT_THAT(test::as_lf(written), HasSubstr("3\n00:00:05,000 --> 00:00:06,000\n"));
+    EXPECT_THAT(test::as_lf(written), ::testing::EndsWith("\n"));
   } else {
     EXPECT_THAT(events[events.size() - 2], HasSubstr("error:No subtitle text could be translated"));
-    EXPECT_EQ(written, "previous translation\n");
+    EXPECT_EQ(written, "previous translation\n");  // the file as the test wrote it
   }
   // Only the input and the output: no temporary file left.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),

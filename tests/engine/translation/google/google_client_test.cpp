@@ -20,6 +20,7 @@
 #include "support/fake_server.hpp"
 #include "support/scoped_variable.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 #include "version.hpp"
 
 namespace kotrel {
@@ -216,7 +217,7 @@ TEST_F(GoogleClientTest, AJobSendsOneRequestPerBatchWhereGetIsRefused) {
            JobContext{.batch_pause = milliseconds(0)});
 
   EXPECT_EQ(reporter.events().end()[-2], "done:" + out);
-  EXPECT_THAT(dir.read(out), HasSubstr("\nvi:LINE 45\n"));
+  EXPECT_THAT(test::as_lf(dir.read(out)), HasSubstr("\nvi:LINE 45\n"));
   auto r = server.requests();
   ASSERT_EQ(r.size(), 3u);
   for (const auto& request : r) {
@@ -701,7 +702,7 @@ TEST_F(GoogleClientTest, JobFallsBackToOneCallPerTextAfterAFailedBatch) {
   run_task(in, out, "vi", JobOptions{}, reporter, GoogleClientProvider(options()),
            JobContext{.batch_pause = milliseconds(0)});
 
-  EXPECT_EQ(dir.read(out), expected);
+  EXPECT_EQ(test::as_lf(dir.read(out)), expected);
   auto events = reporter.events();
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events[events.size() - 2], "done:" + out);

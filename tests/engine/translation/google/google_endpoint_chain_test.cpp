@@ -14,6 +14,7 @@
 #include "support/fake_server.hpp"
 #include "support/numbered_cues.hpp"
 #include "support/temp_dir.hpp"
+#include "support/written_text.hpp"
 
 namespace kotrel {
 namespace {
@@ -52,7 +53,7 @@ class ChainJob : public ::testing::Test {
     context.pause = [](milliseconds) {};
     run_task(in, out, "vi", {}, reporter, GoogleClientProvider(o), context);
     Job job;
-    job.output = std::filesystem::exists(out) ? dir.read(out) : "<none>";
+    job.output = std::filesystem::exists(out) ? test::as_lf(dir.read(out)) : "<none>";
     job.logs = reporter.logs();
     const auto events = reporter.events();
     job.outcome = events.size() >= 2 ? events[events.size() - 2] : "";
