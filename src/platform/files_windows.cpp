@@ -137,15 +137,13 @@ DWORD replaced_attributes(const std::string& path, const std::wstring& wide) {
   return attributes;
 }
 
-// A name longer than its volume takes (255 UTF-16 units on NTFS) would only fail at the final
-// move, after the translation; the probe's own temporary name is short, so it is checked here.
+// A name longer than a folder takes would only fail at the final move, after the translation
+// (the probe's own temporary name is short), so it is checked here: 255 UTF-16 units, the limit
+// of NTFS, exFAT, FAT's long names and ReFS alike.
 void check_name_length(const std::string& path, const std::wstring& wide) {
-  const std::size_t length = std::filesystem::path(wide).filename().wstring().size();
-  DWORD longest = 255;
-  wchar_t root[MAX_PATH + 1];
-  if (::GetVolumePathNameW(wide.c_str(), root, MAX_PATH + 1))
-    ::GetVolumeInformationW(root, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0);
-  if (length > longest) fail("Could not write", path, ERROR_FILENAME_EXCED_RANGE);
+  constexpr std::size_t LONGEST_NAME = 255;
+  if (std::filesystem::path(wide).filename().wstring().size() > LONGEST_NAME)
+    fail("Could not write", path, ERROR_FILENAME_EXCED_RANGE);
 }
 
 }  // namespace
