@@ -36,7 +36,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-folder_name='Kotrel SRT Translator test'
+# NSIS takes /D= last and unquoted, and Wine quotes an argument with blanks: a folder without.
+folder_name=KotrelSRTTranslatorCheck
 "$wine" "$installer" /S "/D=C:\\$folder_name" >/dev/null 2>&1 || fail "the installer failed"
 "$wineserver" -w
 installed=$WINEPREFIX/drive_c/$folder_name
