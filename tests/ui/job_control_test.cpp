@@ -18,6 +18,7 @@
 #include "engine/text/unicode_text.hpp"
 #include "settings/settings.hpp"
 #include "support/hanging_client.hpp"
+#include "support/written_text.hpp"
 #include "ui/interface_texts.hpp"
 #include "ui/job_controller.hpp"
 #include "window_fixture.hpp"
@@ -146,8 +147,10 @@ TEST_F(JobControlTest, FileDialogs) {
 TEST_F(JobControlTest, StartChecksRunInOrderAndChangeNothing) {
   const std::string existing = write_srt("in.srt", 1);
   dir.write("sub/other.srt", "");
+#ifndef _WIN32  // making a symbolic link takes a privilege on Windows
   const std::string symlink = dir.file("link.srt");
   std::filesystem::create_symlink(existing, symlink);
+#endif
   const std::string hard_link = dir.file("hard.srt");
   std::filesystem::create_hard_link(existing, hard_link);
   const std::string content = dir.read(existing);
@@ -169,8 +172,10 @@ TEST_F(JobControlTest, StartChecksRunInOrderAndChangeNothing) {
       {existing, " " + existing + " ", true, "err_same_file"},
       {existing, dir.file("./sub/../in.srt"), true, "err_same_file"},
       {existing, dir.file("sub//..//in.srt"), true, "err_same_file"},
+#ifndef _WIN32
       {existing, symlink, true, "err_same_file"},
       {symlink, existing, true, "err_same_file"},
+#endif
       {existing, hard_link, true, "err_same_file"},
       {existing, "out.srt", false, "err_no_translator"},
   };
@@ -272,7 +277,7 @@ TEST_F(JobControlTest, WholeJobThroughTheWindow) {
   EXPECT_EQ(scroll->value(), scroll->maximum());
   EXPECT_EQ(bar_values, (QList<int>{33, 66, 100}));
   EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "100% (3/3)");
-  EXPECT_EQ(dir.read(out.toStdString()).substr(0, 22), "1\n00:00:01,000 --> 00:");
+  EXPECT_EQ(test::as_lf(dir.read(out.toStdString())).substr(0, 22), "1\n00:00:01,000 --> 00:");
 
   ASSERT_EQ(dialogs->shown.size(), 1u);
   EXPECT_EQ(dialogs->shown[0].kind, "info");
@@ -303,7 +308,7 @@ TEST_F(JobControlTest, TranslationOptionsReachTheJobAndTheOutputName) {
   ASSERT_TRUE(pump_until([&] { return find<QPushButton>("btn_start")->isEnabled(); }));
   EXPECT_TRUE(finish_jobs());
   const std::string first_cue = "1\n00:00:01,000 --> 00:00:01,500\nja:Line 1\nLine 1\n\n";
-  EXPECT_EQ(dir.read(dir.file("movie.ja.srt")).substr(0, first_cue.size()), first_cue);
+  EXPECT_EQ(test::as_lf(dir.read(dir.file("movie.ja.srt"))).substr(0, first_cue.size()), first_cue);
   std::lock_guard lock(script->mutex);
   ASSERT_EQ(script->created.size(), 1u);
   EXPECT_EQ(script->created[0], (std::pair<std::string, std::string>{"en", "ja"}));

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "support/encoded_text.hpp"
+#include "support/written_text.hpp"
 #include "window_fixture.hpp"
 
 namespace kotrel::test {
@@ -29,7 +30,7 @@ TEST_F(RealFilesWindowTest, LegacyCodePageIsDetectedAndLogged) {
   std::string expected = srt_of(
       {"vi:Привет, как дела?", "vi:Сегодня прекрасная погода.", "vi:Я не знаю, что сказать."});
   expected.pop_back();  // the written file ends in one line feed
-  EXPECT_EQ(dir.read(dir.file("movie_vi.srt")), expected);
+  EXPECT_EQ(test::as_lf(dir.read(dir.file("movie_vi.srt"))), expected);
   ASSERT_EQ(dialogs->shown.size(), 1u);
   EXPECT_EQ(dialogs->shown[0].kind, "info");
 }
