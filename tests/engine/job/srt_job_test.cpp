@@ -62,6 +62,7 @@ TEST_F(SrtJobTest, TranslatesCuesAndReportsEveryStepInOrder) {
 
 struct CutCase {
   const char* name;
+  friend void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
   std::string input;
   std::string output;
 };

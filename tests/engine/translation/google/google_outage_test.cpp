@@ -64,6 +64,7 @@ enum class Outage {
 
 struct OutageCase {
   const char* name;
+  friend void PrintTo(const OutageCase& c, std::ostream* out) { *out << c.name; }
   Outage outage;
   int calls;            // of the client by the job
   int requests;         // made in all (connection attempts for a refused connection)
