@@ -1,6 +1,7 @@
 #include "ui/dialogs.hpp"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,7 +45,10 @@ bool QtDialogs::ask(QWidget* parent, const QString& title, const QString& messag
 
 QStringList QtDialogs::open_files(QWidget* parent, const QString& title,
                                   const QString& file_types) {
-  return QFileDialog::getOpenFileNames(parent, title, QString(), file_types);
+  // Qt's dialogs give "/" everywhere; the fields show paths as the system writes them.
+  QStringList files = QFileDialog::getOpenFileNames(parent, title, QString(), file_types);
+  for (QString& file : files) file = QDir::toNativeSeparators(file);
+  return files;
 }
 
 void QtDialogs::open_location(const QString& path) {
@@ -62,7 +66,7 @@ QString QtDialogs::save_file(QWidget* parent, const QString& title, const QStrin
   dialog.setDefaultSuffix(suffix);
   if (dialog.exec() != QDialog::Accepted) return QString();
   const QStringList files = dialog.selectedFiles();
-  return files.isEmpty() ? QString() : files.front();
+  return files.isEmpty() ? QString() : QDir::toNativeSeparators(files.front());
 }
 
 }  // namespace kotrel

@@ -1,5 +1,6 @@
 #include "ui/file_drop.hpp"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -34,7 +35,8 @@ QStringList dropped_files(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return files;
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
-    const QString path = url.toLocalFile();
+    // In the form the system shows paths in (backslashes on Windows), as typed or opened ones.
+    const QString path = QDir::toNativeSeparators(url.toLocalFile());
     if (QFileInfo(path).isFile() && !files.contains(path)) files << path;
   }
   return files;

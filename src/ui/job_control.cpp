@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -384,8 +385,11 @@ void SRTTranslatorApp::show_job_done(const QString& out_file, long long untransl
   const DoneChoice choice =
       dialogs_->show_done(this, OK_TITLE, message, text("btn_open_file"), text("btn_open_folder"));
   const QFileInfo written(out_file);
-  if (choice == DoneChoice::OpenFile) dialogs_->open_location(written.absoluteFilePath());
-  if (choice == DoneChoice::OpenFolder) dialogs_->open_location(written.absolutePath());
+  // QFileInfo gives "/" everywhere; the system's own form goes to the system.
+  if (choice == DoneChoice::OpenFile)
+    dialogs_->open_location(QDir::toNativeSeparators(written.absoluteFilePath()));
+  if (choice == DoneChoice::OpenFolder)
+    dialogs_->open_location(QDir::toNativeSeparators(written.absolutePath()));
 }
 
 void SRTTranslatorApp::show_job_error(const QString& description) {

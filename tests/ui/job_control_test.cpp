@@ -206,7 +206,9 @@ TEST_F(JobControlTest, StartChecksRunInOrderAndChangeNothing) {
     EXPECT_TRUE(job_thread().isNull());
   }
   EXPECT_EQ(dir.read(existing), content);
+#ifndef _WIN32
   EXPECT_TRUE(std::filesystem::is_symlink(symlink));
+#endif
 
   // A copy with the same content is another file: the job runs once its replacement is agreed.
   script->available = true;
