@@ -14,13 +14,18 @@ install(TARGETS ${programs} RUNTIME_DEPENDENCY_SET kotrel_dlls RUNTIME DESTINATI
 if(TARGET kotrel-srt-translator)
   install(FILES ${KOTREL_WINDOWS_DEPS}/plugins/platforms/qwindows.dll DESTINATION platforms)
   install(FILES ${KOTREL_WINDOWS_DEPS}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+  # Named here: CMake reads a program's imports in lower case, and on this file system
+  # "qt6core.dll" does not find Qt6Core.dll. These three (and mingw's runtime, below) are all
+  # that the window and the two plugins import from Qt.
+  install(FILES ${KOTREL_WINDOWS_DEPS}/bin/Qt6Core.dll ${KOTREL_WINDOWS_DEPS}/bin/Qt6Gui.dll
+                ${KOTREL_WINDOWS_DEPS}/bin/Qt6Widgets.dll DESTINATION .)
 endif()
 
 # Only the libraries' DLLs and mingw's are carried; the rest are Windows' own.
 install(RUNTIME_DEPENDENCY_SET kotrel_dlls
         DESTINATION .
         DIRECTORIES ${KOTREL_WINDOWS_DEPS}/bin ${KOTREL_WINDOWS_DEPS}/lib ${KOTREL_MINGW_RUNTIME_DIRS}
-        PRE_INCLUDE_REGEXES "^(qt6|icu|libcurl|libsqlite3|libstdc\\+\\+|libgcc_s|libwinpthread)"
+        PRE_INCLUDE_REGEXES "^(icu|libcurl|libsqlite3|libstdc\\+\\+|libgcc_s|libwinpthread)"
         PRE_EXCLUDE_REGEXES ".*")
 
 # The installer (cpack -G NSIS, makensis from Debian's nsis): both programs with the above, a

@@ -3,7 +3,7 @@
 # under Wine into a new Wine prefix, checks that both programs, their DLLs and Qt's plugins are in
 # the installed folder with the Start-menu entry and the "Open With" registration, starts both
 # programs from there (the command line translating a file with a Vietnamese name against the
-# local fake service, the window for a few seconds), and uninstalls it silently again.
+# local fake service, the window for a few seconds in Xvfb), and uninstalls it silently again.
 # Needs the windows-full build (cmake --build --preset windows-full); CI runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,8 +29,10 @@ work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 unset WINEPATH QT_QPA_PLATFORM
 service_pid=
+xvfb_pid=
 cleanup() {
   [[ -z $service_pid ]] || kill "$service_pid" 2>/dev/null || true
+  [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || true
   "$wineserver" -k 2>/dev/null || true
   rm -rf "$work"
 }
@@ -84,12 +86,19 @@ if [[ -x $service ]]; then
   service_pid=
 fi
 
-# The window keeps running until closed: still up after 20 seconds (Wine is slow to start a
-# program the first time) is a good start; a missing DLL or plugin ends it at once.
+# The window, with the Windows platform plugin it was installed with, on a display of its own:
+# still up after 20 seconds (Wine is slow to start a program the first time) is a good start; a
+# missing DLL or plugin ends it at once.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
 rc=0
-timeout 20 "$wine" ./kotrel-srt-translator.exe -platform offscreen >/dev/null 2>"$work/window.err" || rc=$?
-[[ $rc -eq 124 ]] || { cat "$work/window.err" >&2; fail "the window ended early (exit $rc)"; }
+DISPLAY=$display timeout 20 "$wine" ./kotrel-srt-translator.exe >/dev/null 2>"$work/window.err" || rc=$?
 "$wineserver" -k 2>/dev/null || true
+kill "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+[[ $rc -eq 124 ]] || { cat "$work/window.err" >&2; fail "the window ended early (exit $rc)"; }
 echo "window: started from the installed folder, ran 20 s"
 cd - >/dev/null
 

@@ -20,8 +20,9 @@ for arg in "$@"; do
     --runtime) packages+=(fonts-noto-color-emoji fonts-noto-cjk qt6-translations-l10n) ;;
     # The POSIX thread model of mingw-w64 gives std::thread; GoogleTest builds from libgtest-dev's
     # sources (/usr/src/googletest). scripts/build-windows-deps.sh needs tcl (SQLite's
-    # amalgamation), icu-devtools (ICU's cross build) and nsis (the installer).
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis) ;;
+    # amalgamation), icu-devtools (ICU's cross build) and nsis (the installer); the installer's
+    # check starts the installed window in xvfb.
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis xvfb) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
