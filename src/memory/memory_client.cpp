@@ -21,10 +21,6 @@ bool is_blank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), is_ascii_space);
 }
 
-std::string quoted(const fs::path& p) {
-  return "'" + platform::to_utf8(p) + "'";
-}
-
 std::string not_used_line(const std::string& reason) {
   return "Translation memory not used in this job: " + reason + ".";
 }
@@ -33,8 +29,8 @@ std::string set_aside_line(const fs::path& file, const TranslationStore& store) 
   const std::string why = store.aside_reason() == TranslationStore::AsideReason::symbolic_link
                               ? " is a symbolic link, which the memory does not follow"
                               : " was damaged";
-  return "Translation memory: " + quoted(file) + why + "; it was renamed to " +
-         quoted(store.set_aside()) + " and a new one was started.";
+  return "Translation memory: " + platform::quoted(file) + why + "; it was renamed to " +
+         platform::quoted(store.set_aside()) + " and a new one was started.";
 }
 
 // The cap in the unit a user thinks of it.
@@ -181,7 +177,7 @@ class MemoryClient final : public TranslationClient {
     store_.reset();  // the connection closes before the file moves
     if (e.kind() == StoreError::Kind::damaged) {
       try {
-        reason += "; it was renamed to " + quoted(set_file_aside(file_)) +
+        reason += "; it was renamed to " + platform::quoted(set_file_aside(file_)) +
                   " and the next job starts a new one";
       } catch (const StoreError& not_moved) {
         reason = not_moved.what();

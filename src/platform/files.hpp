@@ -1,5 +1,6 @@
-// The file operations that differ between systems: reading a whole file, replacing a file
-// without ever leaving a half-written one, and whether the user may write a file.
+// File operations, most of them different on each system: reading a whole file, replacing a file
+// without ever leaving a half-written one, making the folders a file goes into, and whether the
+// user may write a file.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,9 @@ void write_standard_output(const std::vector<std::string>& pieces,
 // nothing: StopRequested.
 void replace_file(const std::string& path, const std::vector<std::string>& pieces,
                   const std::stop_token& stop = {});
+
+// Creates the folders above `path` that are missing. Throws FileError.
+void create_parent_folders(const std::string& path);
 
 // Fails, with the words replace_file would use, when it could not write `path` now: a folder in
 // the way, a folder that takes no new file, a name longer than the folder takes, a file that a

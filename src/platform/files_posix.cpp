@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "platform/stop_wait_posix.hpp"
 
@@ -23,10 +24,6 @@ namespace kotrel::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string quoted(const std::string& path) {
-  return "'" + path + "'";
-}
 
 // Writes run on a job's worker thread. std::strerror may share one buffer between threads; the
 // error category gives the same text and, as a C++ library function, must not race.

@@ -16,10 +16,6 @@ namespace kotrel::platform {
 
 namespace {
 
-std::string quoted(const std::string& path) {
-  return "'" + path + "'";
-}
-
 [[noreturn]] void fail_with(const std::string& what, const std::string& path,
                             const std::string& reason) {
   throw FileError(what + " " + quoted(path) + ": " + reason);

@@ -26,4 +26,8 @@ std::filesystem::path to_fs_path(const std::string& utf8_path);
 // The path as UTF-8 text.
 std::string to_utf8(const std::filesystem::path& path);
 
+// A file or folder as messages name it: in single quotes, as the user gave it.
+std::string quoted(const std::string& path);
+std::string quoted(const std::filesystem::path& path);
+
 }  // namespace kotrel::platform

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "engine/file_io.hpp"
 #include "engine/job/batch_pacing.hpp"
 #include "engine/job/cancellation.hpp"
 #include "engine/job/cue_layout.hpp"

@@ -31,6 +31,8 @@ struct TextEncoding {
 struct DecodedText {
   std::string text;  // UTF-8
   TextEncoding encoding;
+  // What looks_like_utf16_without_mark found in the bytes as given, whatever they were read as.
+  std::optional<std::string> utf16_without_mark = std::nullopt;
 };
 
 // The bytes cannot be read as text; what() names the file, says what it is and what to do.
