@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "settings/interface_languages.hpp"
+
 namespace kotrel {
 
 // Symbols outside the Basic Multilingual Plane, the variation selector and the full-width marks
@@ -176,7 +178,8 @@ const LanguageTable LANGUAGES = {
      }},
 };
 
-const std::vector<std::string> INTERFACE_LANGUAGES = {"English", "VietNam", "China"};
+const std::vector<std::string> INTERFACE_LANGUAGES(INTERFACE_LANGUAGE_NAMES.begin(),
+                                                   INTERFACE_LANGUAGE_NAMES.end());
 
 const std::string& ui_text(std::string_view language, std::string_view key) {
   const auto table = LANGUAGES.find(language);

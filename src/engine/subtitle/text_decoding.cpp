@@ -48,13 +48,6 @@ Converter open_converter(const std::string& name) {
   return Converter(c);
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool is_auto(std::string_view encoding) {
   return ascii_lower(encoding) == AUTO_ENCODING;
 }

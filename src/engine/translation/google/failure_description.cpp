@@ -56,10 +56,7 @@ FailureKind status_kind(long status, const std::optional<std::string>& said,
 
 // The page is searched as it came, case aside; markers are ASCII.
 bool contains_ascii_nocase(std::string_view text, std::string_view lower_needle) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower.find(lower_needle) != std::string::npos;
+  return ascii_lower(text).find(lower_needle) != std::string::npos;
 }
 
 // A Cloud API answer whose reason says a rate limit (waited out like a 429) or a used-up quota

@@ -18,11 +18,6 @@ namespace kotrel {
 
 namespace {
 
-// Texts without anything to translate are answered locally, as themselves.
-bool is_blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), is_ascii_space);
-}
-
 std::size_t count_code_points(std::string_view s) {
   return static_cast<std::size_t>(std::count_if(
       s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -33,6 +28,13 @@ struct PieceRef {
   std::size_t text_index;
   std::string text;
 };
+
+// The address asked for: the endpoint the user set, else Google's own for the service that the
+// key (or its absence) chooses.
+std::string requested_base_url(const GoogleClientOptions& o) {
+  if (!o.base_url.empty()) return o.base_url;
+  return o.api_key.empty() ? GOOGLE_WEB_BASE_URL : GOOGLE_CLOUD_BASE_URL;
+}
 
 void check_key(const std::string& api_key) {
   for (char c : api_key) {
@@ -50,10 +52,7 @@ ServiceChoice choose_service(const GoogleClientOptions& o) {
   check_key(o.api_key);
   ServiceChoice choice;
   choice.cloud = !o.api_key.empty();
-  const std::string& url = !o.base_url.empty() ? o.base_url
-                           : choice.cloud      ? GOOGLE_CLOUD_BASE_URL
-                                               : GOOGLE_WEB_BASE_URL;
-  std::optional<BaseUrl> base = check_base_url(url);
+  std::optional<BaseUrl> base = check_base_url(requested_base_url(o));
   if (!base)
     throw TranslationError(
         "The translation endpoint (" + std::string(ENDPOINT_ENV) +
@@ -304,7 +303,7 @@ struct GoogleClient::Impl {
     std::vector<PieceRef> pieces;
     std::vector<std::string> joiners;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (is_blank(texts[i])) {
+      if (is_ascii_blank(texts[i])) {
         results[i] = texts[i];
         continue;
       }
@@ -326,7 +325,7 @@ struct GoogleClient::Impl {
 
   std::string translate_text(const std::string& text) {
     throw_if_stopped(stop);
-    if (is_blank(text)) return text;
+    if (is_ascii_blank(text)) return text;
     if (cloud) return translate_list({text}).front();
     std::string out;
     for (const auto& piece : split_long_text(text, opt.max_request_chars))
@@ -373,9 +372,7 @@ std::vector<std::string> GoogleClient::take_notices() {
 
 std::string GoogleClientProvider::service_identity() const {
   const bool cloud = !options_.api_key.empty();
-  std::string base = !options_.base_url.empty() ? options_.base_url
-                     : cloud                    ? GOOGLE_CLOUD_BASE_URL
-                                                : GOOGLE_WEB_BASE_URL;
+  std::string base = requested_base_url(options_);
   // "http://host/" and "http://host" are one service.
   if (std::optional<google::BaseUrl> checked = google::check_base_url(base)) base = checked->url;
   return (cloud ? "google-cloud-v2 " : "google-web ") + base;
