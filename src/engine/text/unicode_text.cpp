@@ -199,7 +199,7 @@ std::string full_title_case(char32_t c) {
 
 std::string full_lower_case(char32_t c) {
   if (c < 0x80) {
-    return std::string(1, static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+    return std::string(1, ascii_lower(static_cast<char>(c)));
   }
   return map_one_code_point(
       c, [](const char16_t* src, int32_t len, char16_t* dest, int32_t cap, UErrorCode& err) {
