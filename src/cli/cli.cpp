@@ -108,8 +108,12 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   } catch (const UsageError& e) {
     return usage_failure({e.what()});
   }
-  for (const auto& line : skipped) err << line << '\n';
-  if (!skipped.empty() && !jobs.empty()) err << '\n';
+  // Quiet, a run says only what failed and how it ended.
+  const bool quiet = options.quiet;
+  if (!quiet) {
+    for (const auto& line : skipped) err << line << '\n';
+    if (!skipped.empty() && !jobs.empty()) err << '\n';
+  }
   if (jobs.empty()) {
     err << "Nothing to translate: every input was skipped.\n" << std::flush;
     return result_written(EXIT_ALL_WRITTEN);
@@ -144,10 +148,13 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
           << std::flush;
       return result_written(EXIT_INTERRUPTED);
     }
-    if (i > 0) err << '\n';
-    format_header_lines(job.input, job.output, target.label, target.code,
-                        [&](const std::string& line) { err << line << '\n'; });
-    reporter.begin(job.output == STANDARD_STREAM);
+    if (!quiet) {
+      if (i > 0) err << '\n';
+      format_header_lines(job.input, job.output, target.label, target.code,
+                          [&](const std::string& line) { err << line << '\n'; });
+    }
+    reporter.begin(job.input, job.output == STANDARD_STREAM,
+                   bar ? progress_label(job.input, i + 1, jobs.size()) : std::string());
     JobContext job_context{.batch_pause = options.pause, .stop = context.stop};
     job_context.streams = {job.input == STANDARD_STREAM, job.output == STANDARD_STREAM};
     if (context.out_is_terminal)
@@ -177,7 +184,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   }
 
   if (jobs.size() > 1) {
-    err << '\n';
+    if (!quiet) err << '\n';
     if (failed.empty()) {
       err << "All " << jobs.size() << " files translated.";
       if (!skipped.empty()) err << ' ' << skipped.size() << " skipped.";

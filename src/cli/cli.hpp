@@ -21,7 +21,7 @@ namespace kotrel::cli {
 
 // What the command needs of its surroundings besides streams and provider.
 struct CliContext {
-  // Standard error is a terminal: with --quiet a progress bar replaces the block lines.
+  // Standard error is a terminal: with --quiet a progress bar shows how far the run is.
   bool err_is_terminal = false;
   // Standard output is a terminal: results there (the service check, the language list,
   // subtitles of -o -) get the log's escaping of control characters.

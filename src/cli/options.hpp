@@ -43,6 +43,7 @@ struct CliOptions {
   NameStyle name_style = NameStyle::underscore;
   JobOptions rules;
   std::chrono::milliseconds pause = DEFAULT_BATCH_PAUSE;
+  // -q: only failures and the summary (and a progress bar on a terminal); -v or neither: the log.
   bool quiet = false;
   // A season run again: skip inputs whose output exists, or (the default) replace it.
   bool skip_existing = false;

@@ -12,12 +12,14 @@ namespace kotrel::cli {
 class ProgressBar;
 
 // Writes the job's reports to standard error; with a progress bar, block lines become bar steps.
+// Quiet, only a file's untranslated blocks are reported (its failure is the run loop's to say).
 class CliReporter : public JobReporter {
  public:
   CliReporter(std::ostream& err, bool quiet, ProgressBar* bar)
       : err_(err), quiet_(quiet), bar_(bar) {}
 
-  void begin(bool to_standard_output);
+  // Before each job: the input (named in quiet lines) and the text before its progress bar.
+  void begin(std::string input, bool to_standard_output, std::string bar_label = {});
   void report(JobEvent event) override;
 
   bool succeeded() const { return succeeded_; }
@@ -33,6 +35,7 @@ class CliReporter : public JobReporter {
   std::ostream& err_;
   bool quiet_;
   ProgressBar* bar_;
+  std::string input_;
   bool to_standard_output_ = false;
   bool succeeded_ = false;
   bool cancelled_ = false;
