@@ -235,7 +235,7 @@ class CliReporter : public JobReporter {
     if (std::holds_alternative<job_event::Done>(event)) {
       succeeded_ = true;
     } else if (const auto* failed = std::get_if<job_event::Failed>(&event)) {
-      error_ = failed->description;
+      error_ = failed->reason.description;
     } else if (const auto* kept = std::get_if<job_event::Untranslated>(&event)) {
       untranslated_ = kept->count;
     } else if (std::holds_alternative<job_event::Cancelled>(event)) {

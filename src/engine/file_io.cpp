@@ -19,8 +19,8 @@ void create_parent_folders(const std::string& path) {
   if (fs::is_directory(parent, ec)) return;
   fs::create_directories(parent, ec);
   if (ec) {
-    throw FileError("Could not create folder '" + platform::to_utf8(parent) +
-                    "': " + platform::error_text(ec));
+    throw FileError(platform::FileStep::create_folder, platform::to_utf8(parent),
+                    platform::error_text(ec));
   }
 }
 

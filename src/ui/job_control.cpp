@@ -23,6 +23,7 @@
 #include "engine/translation/translation_client.hpp"
 #include "platform/paths.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/failure_texts.hpp"
 #include "ui/file_queue.hpp"
 #include "ui/interface_texts.hpp"
 #include "ui/job_controller.hpp"
@@ -388,8 +389,10 @@ void SRTTranslatorApp::show_job_done(const QString& out_file, long long untransl
   if (choice == DoneChoice::OpenFolder) dialogs_->open_location(written.absolutePath());
 }
 
-void SRTTranslatorApp::show_job_error(const QString& description) {
+void SRTTranslatorApp::show_job_error(const FailureReason& reason) {
   const QString prefix = text("err_msg");
+  const QString description = QString::fromStdString(
+      failure_text(current_lang.get().toStdString(), reason));
   set_progress_state(QStringLiteral("failed"));
   log(QStringLiteral("\n[") + without_final_colon(prefix) + QStringLiteral("]: ") + description);
   if (queue_running_) {

@@ -234,7 +234,7 @@ void JobController::drain() {
     if (const auto* done = std::get_if<job_event::Done>(&event)) {
       Q_EMIT succeeded(QString::fromStdString(done->out_file), untranslated_, total_);
     } else if (const auto* failure = std::get_if<job_event::Failed>(&event)) {
-      Q_EMIT failed(QString::fromStdString(failure->description));
+      Q_EMIT failed(failure->reason);
     } else if (std::holds_alternative<job_event::Cancelled>(event)) {
       Q_EMIT stopped();
     } else {

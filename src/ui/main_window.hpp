@@ -75,7 +75,7 @@ class SRTTranslatorApp : public QMainWindow {
   void set_stall_notice_after(std::chrono::milliseconds after);
   // The window's side of a job's outcome reports (run on the GUI thread).
   void show_job_done(const QString& out_file, long long untranslated, long long total);
-  void show_job_error(const QString& description);
+  void show_job_error(const FailureReason& reason);
   void show_job_stopped();
   // A file handed to the program (its one start argument, or a drop from the file manager): the
   // path goes into the input field as if typed there, so the output is suggested; nothing starts.

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/failure_reason.hpp"
 #include "engine/subtitle/text_decoding.hpp"
 
 namespace kotrel {
@@ -75,9 +76,9 @@ struct Untranslated {
 struct Done {
   std::string out_file;
 };
-// The job failed; nothing more of it runs.
+// The job failed; nothing more of it runs. reason.description is the English text.
 struct Failed {
-  std::string description;
+  FailureReason reason;
 };
 // A stop was requested; nothing was written.
 struct Cancelled {};

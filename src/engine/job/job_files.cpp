@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "engine/failure_reason.hpp"
 #include "engine/file_io.hpp"
 #include "engine/job/cancellation.hpp"
 #include "engine/subtitle/srt_reader.hpp"
@@ -13,6 +14,13 @@ namespace kotrel {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The input, which is also the output, changed while the job ran.
+class InputChanged : public FileError, public CodedFailure {
+ public:
+  InputChanged(const std::string& description, const std::string& path)
+      : FileError(description), CodedFailure(FailureCode::input_changed, {path}) {}
+};
 
 // Runs a file operation that may wait; a stop it gave way to becomes the job's cancellation.
 template <typename Operation>
@@ -73,9 +81,10 @@ void JobFiles::write(const std::vector<std::string>& pieces) const {
     return;
   }
   if (input_stamp_ && stamp_of_input() != input_stamp_)
-    throw FileError("'" + in_file_ +
-                    "' was changed while it was being translated, so its translation was not "
-                    "written over it and the changes are kept. Translate it again.");
+    throw InputChanged("'" + in_file_ +
+                           "' was changed while it was being translated, so its translation was "
+                           "not written over it and the changes are kept. Translate it again.",
+                       in_file_);
   create_parent_folders(out_file_);
   unless_stopped([&] { write_file_atomically(out_file_, pieces, stop_); });
 }
