@@ -293,10 +293,12 @@ void run_job(const std::string& in_file, const std::string& out_file,
   }
 
   // Writing a file that is entirely untranslated would pass a failure off as a result.
-  if (failed > 0 && translated == 0)
-    throw JobError("No subtitle text could be translated. Last error: " + last_error.description,
-                   FailureCode::nothing_translated,
+  if (failed > 0 && translated == 0) {
+    const std::string description =
+        "No subtitle text could be translated. Last error: " + last_error.description;
+    throw JobError(description, FailureCode::nothing_translated,
                    std::make_shared<const FailureReason>(std::move(last_error)));
+  }
 
   throw_if_stopped(context.stop);
   files.write(writer.finish());
