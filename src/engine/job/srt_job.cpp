@@ -310,18 +310,21 @@ void run_job(const std::string& in_file, const std::string& out_file,
 }  // namespace
 
 void LogReporter::report(JobEvent event) {
+  namespace ev = job_event;
   format_log_lines(event, [this](const std::string& line) { log_cb(line); });
-  if (const auto* cue = std::get_if<job_event::CueDone>(&event)) {
-    prog_cb(cue->index, cue->total);
-  } else if (const auto* done = std::get_if<job_event::Done>(&event)) {
-    done_cb(done->out_file);
-  } else if (const auto* failed = std::get_if<job_event::Failed>(&event)) {
-    error_cb(failed->reason.description);
-  } else if (std::holds_alternative<job_event::Cancelled>(event)) {
-    cancel_cb();
-  } else if (std::holds_alternative<job_event::Finished>(event)) {
-    finish_cb();
-  }
+  std::visit(Overloaded{
+                 [this](const ev::CueDone& cue) { prog_cb(cue.index, cue.total); },
+                 [this](const ev::Done& done) { done_cb(done.out_file); },
+                 [this](const ev::Failed& failed) { error_cb(failed.reason.description); },
+                 [this](const ev::Cancelled&) { cancel_cb(); },
+                 [this](const ev::Finished&) { finish_cb(); },
+                 // Told by their log lines alone.
+                 [](const ev::OneOf<ev::InputDecoded, ev::Started, ev::ClientNotice,
+                                    ev::BatchFallback, ev::BatchNotRetried, ev::ServiceStopped,
+                                    ev::BatchesStopped, ev::PacingSlowed, ev::IrregularBlocks,
+                                    ev::Untranslated> auto&) {},
+             },
+             event);
 }
 
 void run_task(const std::string& in_file, const std::string& out_file,
