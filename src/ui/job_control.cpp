@@ -28,6 +28,7 @@
 #include "ui/interface_texts.hpp"
 #include "ui/job_controller.hpp"
 #include "ui/main_window.hpp"
+#include "ui/theme.hpp"
 
 namespace kotrel {
 
@@ -35,7 +36,6 @@ namespace {
 
 const QString ERROR_TITLE = QStringLiteral("Error");
 const QString OK_TITLE = QStringLiteral("OK");
-const QString START_FG = QStringLiteral("#11111b");
 
 std::string trimmed(const QString& text) {
   return trim_whitespace(text.toStdString());

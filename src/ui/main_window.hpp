@@ -11,6 +11,7 @@
 
 #include "engine/job/srt_job.hpp"
 #include "settings/settings.hpp"
+#include "ui/theme.hpp"
 #include "ui/value_holder.hpp"
 
 class QAbstractButton;
@@ -216,14 +217,5 @@ class SRTTranslatorApp : public QMainWindow {
   bool queue_running_ = false;
   bool queue_stopping_ = false;
 };
-
-// The colours a push button shows now; the hover handlers and the start button's states change
-// them.
-QString button_background(const QPushButton* button);
-QString button_foreground(const QPushButton* button);
-// Button texts are shown as given ("&" is no shortcut marker here).
-void set_button_text(QAbstractButton* button, const QString& text);
-QString shown_text(const QAbstractButton* button);
-void set_button_colors(QPushButton* button, const QString& background, const QString& foreground);
 
 }  // namespace kotrel
