@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config qt6-base-dev libcurl4-openssl-dev
-          libsqlite3-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev libcpp-httplib-dev
+          libsqlite3-dev libicu-dev nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libcpp-httplib-dev
           libbenchmark-dev fonts-dejavu-core
           # The layout check of the sources (scripts/check-format.sh).
           clang-format

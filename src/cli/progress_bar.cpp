@@ -1,12 +1,19 @@
 #include "cli/progress_bar.hpp"
 
 #include <cstdio>
+#include <filesystem>
+
+#include "cli/terminal_text.hpp"
+#include "platform/paths.hpp"
 
 namespace kotrel::cli {
 
 namespace {
 
 constexpr int BAR_WIDTH = 30;
+// With a label: the name's columns and a shorter bar keep the line within 80 columns.
+constexpr int LABELLED_BAR_WIDTH = 20;
+constexpr std::size_t NAME_COLUMNS = 24;
 
 std::string format_elapsed(std::chrono::seconds elapsed) {
   const long long s = elapsed.count() < 0 ? 0 : elapsed.count();
@@ -24,7 +31,18 @@ ProgressBar::ProgressBar(std::ostream& out, Clock clock)
     : out_(out),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })) {}
 
-void ProgressBar::start() {
+std::string progress_label(std::string_view path, std::size_t number, std::size_t count) {
+  std::string name = path == "-"
+                         ? "standard input"
+                         : platform::to_utf8(platform::to_fs_path(std::string(path)).filename());
+  // The bar is written to the terminal directly, so the name gets the log's escaping itself.
+  std::string label = fit_to_columns(escape_controls(name), NAME_COLUMNS);
+  if (count > 1) label += " (file " + std::to_string(number) + "/" + std::to_string(count) + ")";
+  return label;
+}
+
+void ProgressBar::start(std::string label) {
+  label_ = std::move(label);
   started_ = clock_();
   current_ = total_ = 0;
   shown_.clear();
@@ -34,11 +52,13 @@ void ProgressBar::start() {
   drawn_ = false;
 }
 
-std::string ProgressBar::render(long long current, long long total, std::chrono::seconds elapsed) {
+std::string ProgressBar::render(long long current, long long total, std::chrono::seconds elapsed,
+                                std::string_view label) {
+  const int width = label.empty() ? BAR_WIDTH : LABELLED_BAR_WIDTH;
   const long long pct = total > 0 ? current * 100 / total : 0;
-  const long long filled = total > 0 ? current * BAR_WIDTH / total : 0;
-  std::string text = "[";
-  for (int i = 0; i < BAR_WIDTH; ++i) text += i < filled ? '#' : '.';
+  const long long filled = total > 0 ? current * width / total : 0;
+  std::string text = label.empty() ? "[" : std::string(label) + " [";
+  for (int i = 0; i < width; ++i) text += i < filled ? '#' : '.';
   char buf[96];
   std::snprintf(buf, sizeof buf, "] %3lld%% (%lld/%lld) ", pct, current, total);
   text += buf;
@@ -56,7 +76,7 @@ void ProgressBar::update(long long current, long long total) {
   if (!shown_.empty() && current < total && pct == drawn_pct_ && elapsed == drawn_elapsed_) return;
   drawn_pct_ = pct;
   drawn_elapsed_ = elapsed;
-  draw(render(current, total, elapsed));
+  draw(render(current, total, elapsed, label_));
 }
 
 void ProgressBar::draw(const std::string& text) {
@@ -78,10 +98,7 @@ void ProgressBar::redraw() {
 }
 
 void ProgressBar::finish() {
-  if (drawn_) {
-    redraw();
-    out_ << '\n' << std::flush;
-  }
+  clear();
   shown_.clear();
   last_.clear();
   drawn_ = false;

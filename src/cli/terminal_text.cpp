@@ -1,5 +1,9 @@
 #include "cli/terminal_text.hpp"
 
+#include <unicode/uchar.h>
+
+#include "engine/text/unicode_text.hpp"
+
 namespace kotrel::cli {
 
 namespace {
@@ -125,6 +129,23 @@ int ControlEscapingBuffer::sync() {
     if (target_->sputc('\xC2') == traits_type::eof()) return -1;
   }
   return target_->pubsync();
+}
+
+std::string fit_to_columns(std::string_view text, std::size_t columns) {
+  auto width_of = [](char32_t c) -> std::size_t {
+    const auto east_asian = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+    return east_asian == U_EA_WIDE || east_asian == U_EA_FULLWIDTH ? 2 : 1;
+  };
+  constexpr std::string_view ELLIPSIS = "…";
+  std::size_t used = 0;
+  std::size_t fits = 0;  // bytes of the longest start that leaves a column for the ellipsis
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t width = width_of(next_code_point(text, pos));
+    if (used + width > columns) return std::string(text.substr(0, fits)) + std::string(ELLIPSIS);
+    used += width;
+    if (used < columns) fits = pos;
+  }
+  return std::string(text);
 }
 
 }  // namespace kotrel::cli

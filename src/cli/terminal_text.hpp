@@ -20,6 +20,10 @@ std::string escape_controls(std::string_view text);
 // character (a line break would split it into two results), in double quotes with C escapes.
 std::string printable_path(std::string_view path);
 
+// `text` cut to at most `columns` terminal columns (East Asian wide characters count two), its
+// end replaced by "…" when it was cut.
+std::string fit_to_columns(std::string_view text, std::size_t columns);
+
 // A stream buffer that passes everything to `target` with escape_controls applied. It keeps no
 // buffer of its own, so its output stays in order with direct writes to `target`.
 // Where escaping stands between two pieces of one stream.

@@ -101,6 +101,26 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_FALSE(o.quiet || o.help);
                    EXPECT_THAT(o.inputs, ElementsAre("-q.srt", "--help"));
                  }},
+        GoodArgs{"EmptyValueAfterEqualsDoesNotTakeTheNextArgument",
+                 {"--source=", "a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_EQ(o.source, "");
+                   EXPECT_THAT(o.inputs, ElementsAre("a.srt"));
+                 }},
+        GoodArgs{"ValueThatLooksLikeAnOption",
+                 {"-t", "--quiet", "-o", "-", "a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_EQ(o.target, "--quiet");
+                   EXPECT_EQ(o.output, "-");
+                   EXPECT_FALSE(o.quiet);
+                 }},
+        GoodArgs{"LastOfQuietAndVerboseCounts",
+                 {"-q", "--verbose", "a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_FALSE(o.quiet);
+                   EXPECT_TRUE(parse_args({"-v", "-q", "a.srt"}).quiet);
+                   EXPECT_TRUE(parse_args({"-vq", "a.srt"}).quiet);
+                 }},
         GoodArgs{"LoneDashIsAFileName",
                  {"-"},
                  [](const CliOptions& o) { EXPECT_THAT(o.inputs, ElementsAre("-")); }},
@@ -148,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"MissingShortValue", {"a.srt", "-t"}, "option '-t' needs a value"},
         BadArgs{"MissingLongValue", {"a.srt", "--output"}, "option '--output' needs a value"},
         BadArgs{"FlagWithValue", {"--quiet=yes", "a.srt"}, "option '--quiet' takes no value"},
+        BadArgs{"ShortFlagWithValue", {"-q=yes", "a.srt"}, "unknown option '-='"},
+        BadArgs{"FlagWithEmptyValue", {"--help=", "a.srt"}, "option '--help' takes no value"},
+        BadArgs{"MissingValueAtTheEndOfACluster", {"a.srt", "-qt"}, "option '-t' needs a value"},
         BadArgs{"EmptyOutput", {"-o", "", "a.srt"}, "the output path is empty"},
         BadArgs{"UnknownNameStyle",
                 {"--name-style", "dots", "a.srt"},

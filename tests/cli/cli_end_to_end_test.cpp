@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -31,6 +32,7 @@ using test::FakeServer;
 using test::TempDir;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 struct Result {
   int status = -1;
@@ -151,22 +153,41 @@ TEST(CliEndToEnd, TranslatesSeveralFilesThroughTheRealClientAndReportsTheOneThat
   const std::string ep2 = dir.write("ep2.srt", cue(1, "bad \xff byte"));
   const std::string ep3 = dir.write("ep3_en.srt", cue(1, "Ten past 2021"));
 
-  Result r = run_executable(dir, server.base_url(),
-                            {"--pause-ms", "0", "-q", "--num4", "-t", "ja", ep1, ep2, ep3});
+  // The description names the file; the failure line does not name it again.
+  const std::string failure = "kotrel-srt-translate: '" + ep2 + "' is not valid UTF-8 text";
+  const std::string summary = "kotrel-srt-translate: 1 of 3 files failed: " + ep2 + "\n";
+  std::string default_log;
+  for (const char* mode : {"", "-q", "-v"}) {
+    std::vector<std::string> args{"--pause-ms", "0", "--num4", "-t", "ja", ep1, ep2, ep3};
+    if (*mode) args.insert(args.begin(), mode);
+    Result r = run_executable(dir, server.base_url(), args);
 
-  EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(r.out, dir.file("ep1_ja.srt") + "\n" + dir.file("ep3_ja.srt") + "\n");
-  EXPECT_EQ(dir.read("ep1_ja.srt"), cue(1, FakeServer::translate("ja", "Hello there")) + "\n" +
-                                        cue(2, FakeServer::translate("ja", "Good bye")));
-  // The fake answers "ja:TEN PAST 2021"; --num4 then reads the year out.
-  EXPECT_EQ(dir.read("ep3_ja.srt"), cue(1, "ja:TEN PAST hai nghìn không trăm hai mươi mốt"));
-  EXPECT_FALSE(std::filesystem::exists(dir.file("ep2_ja.srt")));
-  // The description names the file; the line does not name it again.
-  EXPECT_THAT(r.err, HasSubstr("\nkotrel-srt-translate: '" + ep2 + "' is not valid UTF-8 text"));
-  EXPECT_THAT(r.err, HasSubstr("kotrel-srt-translate: 1 of 3 files failed: " + ep2 + "\n"));
-  // Standard error is a file here: no per-block lines and no bar.
-  EXPECT_THAT(r.err, Not(HasSubstr("[1/2]")));
-  EXPECT_THAT(r.err, Not(HasSubstr("\r")));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, dir.file("ep1_ja.srt") + "\n" + dir.file("ep3_ja.srt") + "\n");
+    EXPECT_EQ(dir.read("ep1_ja.srt"), cue(1, FakeServer::translate("ja", "Hello there")) + "\n" +
+                                          cue(2, FakeServer::translate("ja", "Good bye")));
+    // The fake answers "ja:TEN PAST 2021"; --num4 then reads the year out.
+    EXPECT_EQ(dir.read("ep3_ja.srt"), cue(1, "ja:TEN PAST hai nghìn không trăm hai mươi mốt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ep2_ja.srt")));
+    EXPECT_THAT(r.err, ::testing::EndsWith(summary));
+    // Standard error is a file here: no bar.
+    EXPECT_THAT(r.err, Not(HasSubstr("\r")));
+    if (std::string(mode) == "-q") {
+      // Only the failure and the summary.
+      EXPECT_THAT(r.err, StartsWith(failure));
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    } else {
+      EXPECT_THAT(r.err, HasSubstr("Input : " + ep1 + "\n"));
+      EXPECT_THAT(r.err, HasSubstr("[1/2] Hello there -> " +
+                                   FakeServer::translate("ja", "Hello there") + "\n"));
+      EXPECT_THAT(r.err, HasSubstr("\n" + failure));
+      // -v is the default's log, line for line.
+      if (*mode)
+        EXPECT_EQ(r.err, default_log);
+      else
+        default_log = r.err;
+    }
+  }
   EXPECT_GT(server.request_count(), 0u);
   for (const auto& req : server.requests())
     EXPECT_THAT(req.values("tl"), ::testing::Each("ja")) << req.target;
@@ -344,7 +365,7 @@ TEST(CliEndToEnd, StandardInputAndOutputAsFiles) {
   const std::string expected = cue(1, FakeServer::translate("vi", "Hello there")) + "\n" +
                                cue(2, FakeServer::translate("vi", "Good bye"));
 
-  for (const auto& args : {std::vector<std::string>{"--pause-ms", "0", "-q", "-o", "-", "-"},
+  for (const auto& args : {std::vector<std::string>{"--pause-ms", "0", "-v", "-o", "-", "-"},
                            std::vector<std::string>{"--pause-ms", "0", "-"}}) {
     Result r = run_executable(dir, server.base_url(), args, Surroundings{.stdin_path = in});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -359,7 +380,8 @@ TEST(CliEndToEnd, StandardInputAndOutputAsFiles) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, out + "\n");
   EXPECT_EQ(dir.read(out), expected);
-  EXPECT_THAT(r.err, HasSubstr("DONE! Saved subtitle at: " + out + "\n"));
+  // Quiet, a run that went well leaves standard error empty.
+  EXPECT_EQ(r.err, "");
 
   const std::size_t requests = server.request_count();
   r = run_executable(dir, server.base_url(), {"-q", "-", in}, Surroundings{.stdin_path = in});

@@ -365,13 +365,14 @@ class CliQuiet : public CliRun {
                             .clock = [] { return std::chrono::steady_clock::time_point{}; }};
 };
 
-TEST_F(CliQuiet, QuietWithoutATerminalDropsOnlyTheBlockLines) {
+const std::string KEPT =
+    "Warning: 1 of 21 subtitle blocks could not be translated and were kept in "
+    "the original language.";
+
+TEST_F(CliQuiet, QuietSaysOnlyWhichFileKeptBlocksUntranslated) {
   EXPECT_EQ(run({"-q", in}), EXIT_SOME_UNTRANSLATED);
-  const std::string log = err.str();
-  EXPECT_THAT(log, HasSubstr("Processing total: 21 subtitle blocks...\nBatch translate warning ("));
-  EXPECT_THAT(log, HasSubstr("DONE! Saved subtitle at: "));
-  EXPECT_THAT(log, Not(HasSubstr("[1/21]")));
-  EXPECT_THAT(log, Not(HasSubstr("\r")));
+  EXPECT_EQ(err.str(), "kotrel-srt-translate: " + in + ": " + KEPT + "\n");
+  EXPECT_EQ(out.str(), dir.file("a_vi.srt") + "\n");
 }
 
 TEST_F(CliQuiet, TerminalWithoutQuietKeepsTheBlockLinesAndDrawsNoBar) {
@@ -381,21 +382,22 @@ TEST_F(CliQuiet, TerminalWithoutQuietKeepsTheBlockLinesAndDrawsNoBar) {
   EXPECT_THAT(err.str(), Not(HasSubstr("\r")));
 }
 
-TEST_F(CliQuiet, QuietOnATerminalShowsABarThatMakesWayForOtherLines) {
-  EXPECT_EQ(run({"-q", in}, terminal), EXIT_SOME_UNTRANSLATED);
+TEST_F(CliQuiet, QuietOnATerminalShowsABarThatMakesWayForOtherLinesAndIsErasedAtTheEnd) {
+  const std::string in2 = dir.write("b.srt", cue(1, "Other"));
+  EXPECT_EQ(run({"-q", in, in2}, terminal), EXIT_SOME_UNTRANSLATED);
   const std::string log = err.str();
-  EXPECT_THAT(log, Not(HasSubstr("] Line 1 -> ")));
-  const std::string bar20 = "[" + std::string(28, '#') + "..]  95% (20/21) 0:00";
-  const std::string bar21 = "[" + std::string(30, '#') + "] 100% (21/21) 0:00";
-  // The unfinished bar is erased for the warning and drawn again below it.
-  EXPECT_THAT(log, HasSubstr("\r" + bar20 + "\r" + std::string(bar20.size(), ' ') +
-                             "\rBatch translate warning ("));
-  EXPECT_THAT(log, HasSubstr("falling back to line-by-line...\n\r" + bar20 + "\r" + bar21 + "\n"));
-  // The finished bar stays above the closing lines.
+  const std::string bar20 = "a.srt (file 1/2) [" + std::string(19, '#') + ".]  95% (20/21) 0:00";
+  const std::string bar21 = "a.srt (file 1/2) [" + std::string(20, '#') + "] 100% (21/21) 0:00";
+  const std::string b_bar = "b.srt (file 2/2) [" + std::string(20, '#') + "] 100% (1/1) 0:00";
+  auto erased = [](const std::string& bar) { return "\r" + std::string(bar.size(), ' ') + "\r"; };
+  // The bar makes way for the one line about the file and comes back below it; each file's bar
+  // is erased when the file is done, so that only that line and the summary remain.
   EXPECT_THAT(
-      log, HasSubstr("\r" + bar21 + "\nWarning: 1 of 21 subtitle blocks could not be translated"));
-  EXPECT_THAT(log, HasSubstr(std::string(60, '-') +
-                             "\nDONE! Saved subtitle at: " + dir.file("a_vi.srt") + "\n"));
+      log, HasSubstr("\r" + bar20 + "\r" + bar21 + erased(bar21) + "kotrel-srt-translate: " + in +
+                     ": " + KEPT + "\n\r" + bar21 + erased(bar21) + "\r" + b_bar + erased(b_bar) +
+                     "All 2 files translated.\n"));
+  EXPECT_THAT(log, Not(HasSubstr("Batch translate warning")));
+  EXPECT_THAT(log, Not(HasSubstr("Input :")));
   EXPECT_THAT(dir.read("a_vi.srt"), StartsWith(cue(1, "vi:Line 1")));
 }
 
