@@ -370,7 +370,8 @@ const LanguageTable LANGUAGES = {
          {"fail_bad_endpoint_address",
           "翻译服务地址 (%1) 必须是 http:// 或 https:// 地址，例如 "
           "https://translate.googleapis.com。"},
-         {"fail_bad_key_characters", "%1 中的 API 密钥含有任何 API 密钥都不会有的字符，请重新设置。"},
+         {"fail_bad_key_characters",
+          "%1 中的 API 密钥含有任何 API 密钥都不会有的字符，请重新设置。"},
          {"fail_nothing_translated", "没有任何字幕文本被翻译。最后一个错误：%1"},
          {"fail_client_not_created", "无法创建翻译客户端。"},
      }},

@@ -391,8 +391,8 @@ void SRTTranslatorApp::show_job_done(const QString& out_file, long long untransl
 
 void SRTTranslatorApp::show_job_error(const FailureReason& reason) {
   const QString prefix = text("err_msg");
-  const QString description = QString::fromStdString(
-      failure_text(current_lang.get().toStdString(), reason));
+  const QString description =
+      QString::fromStdString(failure_text(current_lang.get().toStdString(), reason));
   set_progress_state(QStringLiteral("failed"));
   log(QStringLiteral("\n[") + without_final_colon(prefix) + QStringLiteral("]: ") + description);
   if (queue_running_) {

@@ -165,8 +165,7 @@ QLabel* make_label(QWidget* parent, const QString& name, const QFont& font, cons
   return label;
 }
 
-QFrame* make_frame(QWidget* parent, const QString& name, const QString& bg,
-                   const QString& border) {
+QFrame* make_frame(QWidget* parent, const QString& name, const QString& bg, const QString& border) {
   auto* frame = new QFrame(parent);
   paint(frame, name,
         QStringLiteral("background-color: %1; %2").arg(bg, border.isEmpty() ? QString() : border));
@@ -258,6 +257,5 @@ QString shown_text(const QAbstractButton* button) {
   text.replace(QStringLiteral("&&"), QStringLiteral("&"));
   return text;
 }
-
 
 }  // namespace kotrel

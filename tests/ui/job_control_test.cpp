@@ -372,7 +372,8 @@ TEST_F(JobControlTest, AServiceThatBlocksEveryClientIsToldInTheInterfaceLanguage
   ASSERT_EQ(dialogs->shown.size(), 1u);
   EXPECT_TRUE(dialogs->shown[0].text.startsWith(ui("VietNam", "err_msg") + " " + said))
       << dialogs->shown[0].text.toStdString();
-  EXPECT_EQ(log_lines().filter("[Có lỗi xảy ra]: " + said).size(), 1) << log_lines().join(u'\n').toStdString();
+  EXPECT_EQ(log_lines().filter("[Có lỗi xảy ra]: " + said).size(), 1)
+      << log_lines().join(u'\n').toStdString();
   // The log's own lines stay English.
   EXPECT_EQ(log_lines().filter("Stopped sending to the translation service").size(), 1);
 }

@@ -29,9 +29,9 @@ class JobError : public std::runtime_error, public CodedFailure {
 // Translation results of one batch, and which cue texts could not be translated.
 struct BatchResult {
   std::vector<std::string> texts;
-  std::vector<bool> kept;      // per text: it came back untranslated, as itself
-  std::size_t translated = 0;  // non-empty cue texts the service translated
-  FailureReason last_error;    // no description: none failed
+  std::vector<bool> kept;        // per text: it came back untranslated, as itself
+  std::size_t translated = 0;    // non-empty cue texts the service translated
+  FailureReason last_error;      // no description: none failed
   bool reached_service = false;  // some call of the batch went to the service
 };
 
@@ -235,8 +235,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
   std::unique_ptr<TranslationClient> client =
       provider.create(opts.source_code, target_code, context.stop);
   if (!client)
-    throw JobError("The translation client could not be created.",
-                   FailureCode::client_not_created);
+    throw JobError("The translation client could not be created.", FailureCode::client_not_created);
   report_client_notices(*client, reporter);
 
   SrtWriter writer;
@@ -312,19 +311,19 @@ void run_job(const std::string& in_file, const std::string& out_file,
 void LogReporter::report(JobEvent event) {
   namespace ev = job_event;
   format_log_lines(event, [this](const std::string& line) { log_cb(line); });
-  std::visit(Overloaded{
-                 [this](const ev::CueDone& cue) { prog_cb(cue.index, cue.total); },
-                 [this](const ev::Done& done) { done_cb(done.out_file); },
-                 [this](const ev::Failed& failed) { error_cb(failed.reason.description); },
-                 [this](const ev::Cancelled&) { cancel_cb(); },
-                 [this](const ev::Finished&) { finish_cb(); },
-                 // Told by their log lines alone.
-                 [](const ev::OneOf<ev::InputDecoded, ev::Started, ev::ClientNotice,
-                                    ev::BatchFallback, ev::BatchNotRetried, ev::ServiceStopped,
-                                    ev::BatchesStopped, ev::PacingSlowed, ev::IrregularBlocks,
-                                    ev::Untranslated> auto&) {},
-             },
-             event);
+  std::visit(
+      Overloaded{
+          [this](const ev::CueDone& cue) { prog_cb(cue.index, cue.total); },
+          [this](const ev::Done& done) { done_cb(done.out_file); },
+          [this](const ev::Failed& failed) { error_cb(failed.reason.description); },
+          [this](const ev::Cancelled&) { cancel_cb(); },
+          [this](const ev::Finished&) { finish_cb(); },
+          // Told by their log lines alone.
+          [](const ev::OneOf<ev::InputDecoded, ev::Started, ev::ClientNotice, ev::BatchFallback,
+                             ev::BatchNotRetried, ev::ServiceStopped, ev::BatchesStopped,
+                             ev::PacingSlowed, ev::IrregularBlocks, ev::Untranslated> auto&) {},
+      },
+      event);
 }
 
 void run_task(const std::string& in_file, const std::string& out_file,

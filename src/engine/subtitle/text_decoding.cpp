@@ -500,13 +500,13 @@ DecodedText detect_and_decode(const std::string& bytes, const std::string& name)
   if (!guess.empty()) guess += ")";
   std::string names;
   for (const auto& encoding : likely) names += (names.empty() ? "" : ", ") + encoding;
-  throw DecodingError(quoted(name) +
-                          " is not valid UTF-8 text, and its encoding could not be recognised with "
-                          "confidence" +
-                          guess + ". Either " + HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".",
-                      names.empty() ? FailureCode::unknown_encoding : FailureCode::unsure_encoding,
-                      names.empty() ? std::vector<std::string>{name}
-                                    : std::vector<std::string>{name, names});
+  throw DecodingError(
+      quoted(name) +
+          " is not valid UTF-8 text, and its encoding could not be recognised with "
+          "confidence" +
+          guess + ". Either " + HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".",
+      names.empty() ? FailureCode::unknown_encoding : FailureCode::unsure_encoding,
+      names.empty() ? std::vector<std::string>{name} : std::vector<std::string>{name, names});
 }
 
 // The ISO-2022 family announces its character sets with escape sequences in 7-bit text (which
@@ -534,8 +534,8 @@ DecodedText decode_iso_2022(const std::string& bytes, const std::string& variant
     return {std::move(text), {"ISO-2022-JP-2", EncodingSource::detected}};
   if (bad)
     throw DecodingError(quoted(name) + " holds the escape sequences of " + variant +
-                            " text but is damaged at byte " + std::to_string(*bad) +
-                            ". Either " + HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".",
+                            " text but is damaged at byte " + std::to_string(*bad) + ". Either " +
+                            HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".",
                         FailureCode::damaged_iso_2022, {name, variant, std::to_string(*bad)});
   return {std::move(text), {variant, EncodingSource::detected}};
 }
@@ -552,7 +552,7 @@ DecodedText decode_requested(std::string bytes, const std::string& encoding,
   std::string text;
   if (auto bad = convert_to_utf8(bytes, encoding, text))
     throw DecodingError(quoted(name) + " is not valid " + encoding +
-                        " text (invalid byte at offset " + std::to_string(*bad) +
+                            " text (invalid byte at offset " + std::to_string(*bad) +
                             "). Check the encoding given with --encoding, or use --encoding auto.",
                         FailureCode::wrong_encoding, {name, encoding, std::to_string(*bad)});
   // A byte-order mark belongs to the encoding, not to the text.
@@ -597,28 +597,28 @@ DecodedText decode_text(std::string bytes, std::string_view encoding, const std:
     std::string text;
     const std::string_view body = std::string_view(bytes).substr(mark->bytes.size());
     if (auto damaged = convert_to_utf8(body, mark->encoding, text))
-      throw DecodingError(quoted(name) + " is " + mark->encoding +
-                          " text (it begins with that byte-order mark) but is damaged at byte " +
-                              std::to_string(*damaged + mark->bytes.size()) +
-                              ". Repair it, or " + HOW_TO_RESAVE + ".",
-                          FailureCode::damaged_with_mark,
-                          {name, mark->encoding, std::to_string(*damaged + mark->bytes.size())});
+      throw DecodingError(
+          quoted(name) + " is " + mark->encoding +
+              " text (it begins with that byte-order mark) but is damaged at byte " +
+              std::to_string(*damaged + mark->bytes.size()) + ". Repair it, or " + HOW_TO_RESAVE +
+              ".",
+          FailureCode::damaged_with_mark,
+          {name, mark->encoding, std::to_string(*damaged + mark->bytes.size())});
     return {std::move(text), {mark->encoding, EncodingSource::byte_order_mark}};
   }
 
   if (auto utf16 = looks_like_utf16_without_mark(bytes))
     throw DecodingError(quoted(name) + " is " + *utf16 +
-                        " text without a byte-order mark. Either " + HOW_TO_RESAVE +
+                            " text without a byte-order mark. Either " + HOW_TO_RESAVE +
                             ", or give kotrel-srt-translate --encoding " + *utf16 + ".",
                         FailureCode::utf16_without_mark, {name, *utf16});
 
   // Real UTF-8 with a few broken bytes is not a code page: guessing one would garble all the rest.
   if (count_utf8(bytes).damaged_utf8())
-    throw DecodingError(quoted(name) + " is not valid UTF-8 text (invalid byte at offset " +
-                            std::to_string(*bad) +
-                            "): it is UTF-8 with damaged bytes. Repair it, or " + HOW_TO_RESAVE +
-                            ".",
-                        FailureCode::damaged_utf8, {name, std::to_string(*bad)});
+    throw DecodingError(
+        quoted(name) + " is not valid UTF-8 text (invalid byte at offset " + std::to_string(*bad) +
+            "): it is UTF-8 with damaged bytes. Repair it, or " + HOW_TO_RESAVE + ".",
+        FailureCode::damaged_utf8, {name, std::to_string(*bad)});
 
   return detect_and_decode(bytes, name);
 }

@@ -59,7 +59,7 @@ ServiceChoice choose_service(const GoogleClientOptions& o) {
   if (!base)
     throw TranslationError(
         "The translation endpoint (" + std::string(ENDPOINT_ENV) +
-        ") must be an http:// or https:// address such as https://translate.googleapis.com.",
+            ") must be an http:// or https:// address such as https://translate.googleapis.com.",
         FailureKind::other, CodedFailure(FailureCode::bad_endpoint_address, {ENDPOINT_ENV}));
   choice.base_url = base->url;
   choice.loopback = base->loopback;

@@ -197,7 +197,8 @@ struct Transport::Impl {
       throw TranslationError(
           "Could not reach " + opt.words.name + ": " + curl_multi_strerror(added),
           FailureKind::unreachable,
-          CodedFailure(FailureCode::unreachable, {opt.words.authority, curl_multi_strerror(added)}));
+          CodedFailure(FailureCode::unreachable,
+                       {opt.words.authority, curl_multi_strerror(added)}));
     struct Detach {
       CURLM* multi;
       CURL* easy;
