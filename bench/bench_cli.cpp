@@ -12,7 +12,7 @@
 
 #include "cli/cli.hpp"
 #include "engine/translation/translation_client.hpp"
-#include "support/instant_client.hpp"
+#include "support/lambda_client.hpp"
 
 #if defined(KOTREL_WITH_TRANSLATOR) && __has_include("support/fake_server.hpp")
 #define KOTREL_BENCH_FAKE_SERVER 1
@@ -103,10 +103,10 @@ void large_file(benchmark::State& state, const TranslationClientProvider& provid
 }
 
 void BM_CliManyFiles(benchmark::State& state) {
-  many_files(state, test::InstantProvider());
+  many_files(state, test::LambdaProvider());
 }
 void BM_CliLargeFile(benchmark::State& state) {
-  large_file(state, test::InstantProvider());
+  large_file(state, test::LambdaProvider());
 }
 BENCHMARK(BM_CliManyFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CliLargeFile)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,7 +13,7 @@
 #include "engine/job/srt_job.hpp"
 #include "engine/translation/translation_client.hpp"
 #include "platform/files.hpp"
-#include "support/instant_client.hpp"
+#include "support/lambda_client.hpp"
 
 namespace {
 
@@ -76,7 +76,7 @@ void BM_RunTask(benchmark::State& state) {
   const std::string content = make_srt(static_cast<int>(state.range(0)));
   std::ofstream(in, std::ios::binary) << content;
 
-  test::InstantProvider provider;
+  const test::LambdaProvider provider;  // answers at once with the texts unchanged
   reset_peak_rss();
   const long rss_before = status_kb("VmRSS:");
   for (auto _ : state) {

@@ -31,7 +31,7 @@
 #include "engine/job/srt_job.hpp"
 #include "memory/memory_client.hpp"
 #include "memory/translation_store.hpp"
-#include "support/instant_client.hpp"
+#include "support/lambda_client.hpp"
 
 #if defined(KOTREL_WITH_TRANSLATOR) && __has_include("support/fake_server.hpp")
 #define KOTREL_BENCH_FAKE_SERVER 1
@@ -113,12 +113,6 @@ class DiscardingReporter : public JobReporter {
       error = failed->reason.description;
   }
   std::string error;
-};
-
-// The instant client, named as a service so that the memory keeps its answers.
-class NamedInstantProvider : public test::InstantProvider {
- public:
-  std::string service_identity() const override { return "instant"; }
 };
 
 constexpr int CUES = 1000;
@@ -347,7 +341,8 @@ void BM_JobCost(benchmark::State& state) {
   Folder folder;
   const std::string in = folder.write("film.srt", make_srt(CUES));
   const std::string out = folder.file("film_vi.srt");
-  auto instant = std::make_shared<NamedInstantProvider>();
+  // Answers at once with the texts unchanged, named as a service so that the memory keeps them.
+  auto instant = std::make_shared<test::LambdaProvider>(test::ClientCalls{}, "instant");
   const int mode = static_cast<int>(state.range(0));
   const memory::MemoryProvider memory(instant, store_in(folder));
   DiscardingReporter reporter;

@@ -28,7 +28,7 @@
 #include "support/fake_server.hpp"
 #endif
 #include "support/fake_client.hpp"
-#include "support/hanging_client.hpp"
+#include "support/lambda_client.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
@@ -195,7 +195,8 @@ void BM_CloseWhileARequestHangs(benchmark::State& state) {
   auto catalogue = std::make_shared<const TargetCatalogue>(fallback_target_languages());
   double worst_end_ms = 0;
   for (auto _ : state) {
-    auto provider = std::make_shared<test::HangingProvider>();
+    auto hanging = std::make_shared<std::atomic<int>>(0);
+    auto provider = test::hanging_provider(hanging);
     QPointer<SRTTranslatorApp> window =
         new SRTTranslatorApp(provider, catalogue, std::make_shared<SilentDialogs>(),
                              dir.file("config.json"), std::chrono::milliseconds(0));
@@ -203,7 +204,7 @@ void BM_CloseWhileARequestHangs(benchmark::State& state) {
     QCoreApplication::processEvents();
     window->input_var.set(QString::fromStdString(in));
     start_button(*window)->click();
-    while (provider->hanging_calls() == 0) QCoreApplication::processEvents();
+    while (hanging->load() == 0) QCoreApplication::processEvents();
     const QPointer<QThread> thread = job_thread(*window);
 
     QElapsedTimer clock;

@@ -14,7 +14,7 @@
 #include "engine/job/srt_job.hpp"
 #include "engine/text/unicode_text.hpp"
 #include "engine/translation/translation_client.hpp"
-#include "support/instant_client.hpp"
+#include "support/lambda_client.hpp"
 
 using namespace kotrel;
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove(out);
   { std::ofstream(in, std::ios::binary) << input; }
 
-  static test::InstantProvider provider;
+  static const test::LambdaProvider provider;  // answers at once with the texts unchanged
   Outcome outcome;
   run_task(in, out, "vi", JobOptions{true, true, true, true}, outcome, provider,
            JobContext{.batch_pause = std::chrono::milliseconds(0)});

@@ -14,6 +14,7 @@ using ::testing::HasSubstr;
 
 struct GoodArgs {
   const char* name;
+  friend void PrintTo(const GoodArgs& c, std::ostream* out) { *out << c.name; }
   std::vector<std::string> args;
   std::function<void(const CliOptions&)> check;
 };
@@ -138,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BadArgs {
   const char* name;
+  friend void PrintTo(const BadArgs& c, std::ostream* out) { *out << c.name; }
   std::vector<std::string> args;
   const char* message;
 };
@@ -199,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TargetCase {
   const char* name;
+  friend void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.name; }
   std::string requested;
   ResolvedTarget expected;
 };

@@ -52,6 +52,7 @@ class CliRun : public ::testing::Test {
 
 struct UsageCase {
   const char* name;
+  friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
   std::vector<std::string> args;  // "@/" stands for the temp folder, here and in the message
   std::string message;            // the whole first line, after the program name
 };
@@ -138,6 +139,7 @@ TEST_F(CliRun, RefusesOutputsThatWouldOverwriteAnotherInputOrEachOther) {
 // again over the folder or its *.srt, those are skipped with a line each instead of refusing all.
 struct SeasonCase {
   const char* name;
+  friend void PrintTo(const SeasonCase& c, std::ostream* out) { *out << c.name; }
   std::vector<std::string> args;     // "@" stands for the season's folder
   std::vector<std::string> written;  // in the order standard output lists them
   std::vector<std::string> skipped;  // inputs left out, in order

@@ -171,6 +171,7 @@ TEST_F(MemoryJob, AnotherTargetOrServiceIsNotAnsweredFromTheMemory) {
 
 struct FailureCase {
   const char* name;
+  friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
   std::function<void(test::FakeScript&)> fail;
   // The texts that the next run, with a working service, sends again.
   std::vector<std::string> sent_again;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,22 @@ enum class Block {
   sorry_redirect,  // 302 to https://www.google.com/sorry/index?continue=...
   captcha_503,     // 503 with the CAPTCHA page
 };
+
+// How GoogleTest names a block, in test names and messages.
+inline void PrintTo(Block block, std::ostream* out) {
+  switch (block) {
+    case Block::captcha:
+      *out << "Captcha429";
+      return;
+    case Block::sorry_redirect:
+      *out << "SorryRedirect";
+      return;
+    case Block::captcha_503:
+      *out << "Captcha503";
+      return;
+  }
+  *out << static_cast<int>(block);
+}
 
 // How the dict-chrome-ex client (GET or POST /translate_a/t?client=dict-chrome-ex) answers.
 enum class DictShape {

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -12,12 +11,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 
 #include "engine/text/unicode_text.hpp"
 #include "settings/settings.hpp"
-#include "support/hanging_client.hpp"
+#include "support/lambda_client.hpp"
 #include "ui/interface_texts.hpp"
 #include "ui/job_controller.hpp"
 #include "window_fixture.hpp"
@@ -69,7 +70,7 @@ TEST_F(JobControlTest, OutputNameSuggestion) {
     SCOPED_TRACE(row.input);
     pick(find<QComboBox>("cb_target_lang"), label_with_suffix(*catalogue, row.suffix));
     type_into(output, "typed by hand.srt");
-    type_into(input, row.input);
+    paste_into(input, row.input);
     EXPECT_EQ(app.output_var.get(), row.expected ? row.expected : "typed by hand.srt");
     EXPECT_EQ(output->text(), app.output_var.get());
     EXPECT_EQ(input->text(), row.input);  // the field keeps its blanks
@@ -248,9 +249,7 @@ TEST_F(JobControlTest, WholeJobThroughTheWindow) {
   const QString out = q(dir.file("movie_ja.srt"));
   EXPECT_EQ(app.output_var.get(), out);
 
-  QList<int> bar_values;
-  QObject::connect(find<QProgressBar>("progress_bar"), &QProgressBar::valueChanged,
-                   [&bar_values](int v) { bar_values << v; });
+  QSignalSpy bar_values(find<QProgressBar>("progress_bar"), &QProgressBar::valueChanged);
   app.log("left from before");
   start->click();
   EXPECT_FALSE(start->isEnabled());
@@ -276,7 +275,7 @@ TEST_F(JobControlTest, WholeJobThroughTheWindow) {
   EXPECT_EQ(log_lines(), expected);
   const QScrollBar* scroll = find<QPlainTextEdit>("log_box")->verticalScrollBar();
   EXPECT_EQ(scroll->value(), scroll->maximum());
-  EXPECT_EQ(bar_values, (QList<int>{33, 66, 100}));
+  EXPECT_EQ(ints_of(bar_values), (QList<int>{33, 66, 100}));
   EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "100% (3/3)");
   EXPECT_EQ(dir.read(out.toStdString()).substr(0, 22), "1\n00:00:01,000 --> 00:");
 
@@ -428,12 +427,8 @@ TEST_F(JobControlTest, ALongJobShowsEveryLineInOrderThroughTheChunkedLog) {
   script->failing_texts = {"Line 1500"};
   auto& app = make_window();
   auto* start = find<QPushButton>("btn_start");
-  int chunks = 0;
-  QObject::connect(find<JobController>("job_controller"), &JobController::log_lines,
-                   [&chunks] { ++chunks; });
-  QList<int> bar_values;
-  QObject::connect(find<QProgressBar>("progress_bar"), &QProgressBar::valueChanged,
-                   [&bar_values](int v) { bar_values << v; });
+  QSignalSpy chunks(find<JobController>("job_controller"), &JobController::log_lines);
+  QSignalSpy bar_values(find<QProgressBar>("progress_bar"), &QProgressBar::valueChanged);
   app.input_var.set(q(in));
   start->click();
   ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
@@ -456,12 +451,12 @@ TEST_F(JobControlTest, ALongJobShowsEveryLineInOrderThroughTheChunkedLog) {
   const QStringList lines = log_lines();
   ASSERT_EQ(lines.size(), expected.size());
   for (qsizetype i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]) << "line " << i;
-  EXPECT_GE(chunks, 2);  // a chunk holds a few hundred lines at most
+  EXPECT_GE(chunks.count(), 2);  // a chunk holds a few hundred lines at most
 
   // The bar still steps through every whole percent.
   QList<int> every_percent;
   for (int p = 1; p <= 100; ++p) every_percent << p;
-  EXPECT_EQ(bar_values, every_percent);
+  EXPECT_EQ(ints_of(bar_values), every_percent);
   EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "100% (3000/3000)");
   ASSERT_EQ(dialogs->shown.size(), 1u);
   EXPECT_EQ(dialogs->shown[0].kind, "info");
@@ -473,12 +468,13 @@ TEST_F(JobControlTest, ALongJobShowsEveryLineInOrderThroughTheChunkedLog) {
 
 TEST_F(JobControlTest, ClosingDuringAJobSavesStopsTheJobAndWritesNothing) {
   const std::string in = write_srt("movie.srt", 3);
-  auto provider = std::make_shared<HangingProvider>();
+  auto hanging = std::make_shared<std::atomic<int>>(0);
+  auto provider = hanging_provider(hanging);
   auto& app = make_window(provider);
   pick(find<QComboBox>("cb_lang"), "China");
   app.input_var.set(q(in));
   find<QPushButton>("btn_start")->click();
-  ASSERT_TRUE(pump_until([&] { return provider->hanging_calls() > 0; }));
+  ASSERT_TRUE(pump_until([&] { return *hanging > 0; }));
   const QPointer<QThread> thread = job_thread();
   ASSERT_FALSE(thread.isNull());
 
@@ -580,12 +576,11 @@ TEST_F(JobControlTest, EnterInAPathFieldStartsTheJob) {
   auto& app = make_window();
   auto* start = find<QPushButton>("btn_start");
   app.input_var.set(q(in));
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QCoreApplication::sendEvent(find<QLineEdit>("entry_output"), &enter);
+  QTest::keyClick(find<QLineEdit>("entry_output"), Qt::Key_Return);
   EXPECT_FALSE(start->isEnabled());
   ASSERT_TRUE(pump_until([&] { return gate->entered(); }));
   // While the job runs Enter starts nothing more.
-  QCoreApplication::sendEvent(find<QLineEdit>("entry_input"), &enter);
+  QTest::keyClick(find<QLineEdit>("entry_input"), Qt::Key_Return);
   gate->open();
   ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
   EXPECT_TRUE(finish_jobs());
@@ -635,7 +630,8 @@ TEST_F(JobControlTest, TheLogFollowsNewLinesOnlyWhileItShowsItsEnd) {
 
 TEST_F(JobControlTest, AStalledServiceIsShownAsAWaitForIt) {
   const std::string in = write_srt("movie.srt", 3);
-  auto provider = std::make_shared<HangingProvider>();
+  auto hanging = std::make_shared<std::atomic<int>>(0);
+  auto provider = hanging_provider(hanging);
   auto& app = make_window(provider);
   app.set_stall_notice_after(std::chrono::milliseconds(50));
   pick(find<QComboBox>("cb_lang"), "China");

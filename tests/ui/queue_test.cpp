@@ -11,7 +11,7 @@
 #include <QTreeView>
 #include <filesystem>
 
-#include "support/hanging_client.hpp"
+#include "support/lambda_client.hpp"
 #include "ui/file_queue.hpp"
 #include "window_fixture.hpp"
 
@@ -92,11 +92,12 @@ TEST_F(QueueTest, EveryFileRunsInTurnAndAFailingOneDoesNotStopTheRest) {
 TEST_F(QueueTest, AStopEndsTheQueueAndWritesNothing) {
   const std::string ep1 = write_srt("ep1.srt", 3);
   const std::string ep2 = write_srt("ep2.srt", 3);
-  auto provider = std::make_shared<HangingProvider>();
+  auto hanging = std::make_shared<std::atomic<int>>(0);
+  auto provider = hanging_provider(hanging);
   make_window(provider);
   w().open_inputs({q(ep1), q(ep2)});
   find<QPushButton>("btn_start")->click();
-  ASSERT_TRUE(pump_until([&] { return provider->hanging_calls() > 0; }));
+  ASSERT_TRUE(pump_until([&] { return *hanging > 0; }));
   const QAbstractItemModel& model = *find<QTreeView>("queue_view")->model();
   EXPECT_EQ(model.data(model.index(0, FileQueue::STATE_COLUMN)).toString(),
             ui("English", "state_running").arg(0));

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <iostream>
 
-#include "support/hanging_client.hpp"
+#include "support/lambda_client.hpp"
 #include "window_fixture.hpp"
 
 namespace kotrel::test {
@@ -73,10 +73,11 @@ TEST_F(StopTest, RightAfterStartWhileTheInputIsRead) {
 
 TEST_F(StopTest, DuringABatchRequest) {
   const std::string in = write_srt("movie.srt", 45);
-  auto provider = std::make_shared<HangingProvider>();
+  auto hanging = std::make_shared<std::atomic<int>>(0);
+  auto provider = hanging_provider(hanging);
   make_window(provider);
   start_over_old_output(in);
-  ASSERT_TRUE(pump_until([&] { return provider->hanging_calls() > 0; }));
+  ASSERT_TRUE(pump_until([&] { return *hanging > 0; }));
   stop_and_check("during a batch");
   EXPECT_TRUE(finish_jobs());
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"movie.srt", "movie_vi.srt"}));

@@ -1,12 +1,13 @@
 #include "window_fixture.hpp"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
-#include <thread>
 
 #include "ui/interface_texts.hpp"
 
@@ -40,29 +41,34 @@ class QtEnvironment : public ::testing::Environment {
 }  // namespace
 
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return QTest::qWaitFor(done, static_cast<int>(timeout.count()));
 }
 
 void pump() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTest::qWait(0);
 }
 
 void type_into(QLineEdit* entry, const QString& text) {
   entry->selectAll();
   if (text.isEmpty()) {
-    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QCoreApplication::sendEvent(entry, &del);
+    QTest::keyClick(entry, Qt::Key_Delete);
     return;
   }
-  QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(entry, &key);
+  if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; })) {
+    QTest::keyClicks(entry, text);
+    return;
+  }
+  // keyClicks can type Latin-1 only; other text arrives as key presses that carry it, one per
+  // character, as an input method sends them.
+  for (const char32_t c : text.toUcs4())
+    QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_unknown, QString::fromUcs4(&c, 1),
+                        Qt::NoModifier);
+}
+
+void paste_into(QLineEdit* entry, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  entry->selectAll();
+  QTest::keySequence(entry, QKeySequence::Paste);
 }
 
 void pick(QComboBox* combo, const QString& entry) {
@@ -71,6 +77,12 @@ void pick(QComboBox* combo, const QString& entry) {
   ASSERT_GE(index, 0) << entry.toStdString();
   combo->setCurrentIndex(index);
   Q_EMIT combo->activated(index);
+}
+
+QList<int> ints_of(const QSignalSpy& spy) {
+  QList<int> values;
+  for (const QList<QVariant>& arguments : spy) values << arguments.at(0).toInt();
+  return values;
 }
 
 QString q(const std::string& utf8) {

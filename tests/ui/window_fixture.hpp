@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QThread>
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -28,6 +30,7 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QSignalSpy;
 
 // Failures show texts as text, not as lists of code units.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -127,15 +130,23 @@ class Gate {
   bool entered_ = false;
 };
 
-// Pumps the event loop until `done` holds or the deadline passes; returns whether it holds.
+// Qt Test's wait: runs the event loop until `done` holds or the timeout passes; returns whether it
+// holds. The timeout is generous, so a busy machine only makes a test slower. (QTRY_VERIFY would
+// do the same wait, but its failures go to Qt Test's log, which GoogleTest never sees.)
 bool pump_until(const std::function<bool()>& done,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
-// Runs the posted work that is due now.
+// Runs the posted work that is due now, deferred deletes included.
 void pump();
 
-// What a user does: replaces an entry's text by typing, picks a list entry, clicks a box.
+// What a user does: replaces an entry's text by typing it key by key, picks a list entry.
 void type_into(QLineEdit* entry, const QString& text);
+// Replaces an entry's text by pasting it, so that it arrives in one edit: what a user does with a
+// text that cannot be typed (a tab) or that must not pass through partial states.
+void paste_into(QLineEdit* entry, const QString& text);
 void pick(QComboBox* combo, const QString& entry);
+
+// The first argument, as a number, of every signal a spy recorded.
+QList<int> ints_of(const QSignalSpy& spy);
 
 QString q(const std::string& utf8);
 // The names in a folder, sorted: what a job left behind.

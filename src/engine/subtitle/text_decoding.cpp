@@ -349,12 +349,12 @@ std::string decoding_name(const std::string& detected, bool has_c1_bytes) {
 std::vector<Candidate> detect(std::string_view sample, bool has_c1_bytes) {
   std::vector<Candidate> found;
   UErrorCode err = U_ZERO_ERROR;
-  UCharsetDetector* detector = ucsdet_open(&err);
+  const icu::LocalUCharsetDetectorPointer detector(ucsdet_open(&err));
   if (U_FAILURE(err)) return found;
-  ucsdet_enableInputFilter(detector, true);  // <i> and <font> tags are no language
-  ucsdet_setText(detector, sample.data(), static_cast<int32_t>(sample.size()), &err);
+  ucsdet_enableInputFilter(detector.getAlias(), true);  // <i> and <font> tags are no language
+  ucsdet_setText(detector.getAlias(), sample.data(), static_cast<int32_t>(sample.size()), &err);
   int32_t count = 0;
-  const UCharsetMatch** matches = ucsdet_detectAll(detector, &count, &err);
+  const UCharsetMatch** matches = ucsdet_detectAll(detector.getAlias(), &count, &err);
   for (int32_t i = 0; U_SUCCESS(err) && i < count; ++i) {
     const std::string name = ucsdet_getName(matches[i], &err);
     const int32_t confidence = ucsdet_getConfidence(matches[i], &err);
@@ -364,7 +364,6 @@ std::vector<Candidate> detect(std::string_view sample, bool has_c1_bytes) {
                                   [&](const Candidate& f) { return f.name == c.name; });
     if (!seen) found.push_back(std::move(c));
   }
-  ucsdet_close(detector);
   return found;
 }
 

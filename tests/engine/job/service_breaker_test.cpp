@@ -16,6 +16,44 @@
 #include "support/temp_dir.hpp"
 
 namespace kotrel {
+
+// GoogleTest shows a failure kind as it is spelled, in test names and messages.
+static void PrintTo(FailureKind kind, std::ostream* out) {
+  switch (kind) {
+    case FailureKind::other:
+      *out << "other";
+      return;
+    case FailureKind::unreachable:
+      *out << "unreachable";
+      return;
+    case FailureKind::timed_out:
+      *out << "timed_out";
+      return;
+    case FailureKind::overloaded:
+      *out << "overloaded";
+      return;
+    case FailureKind::refusing:
+      *out << "refusing";
+      return;
+    case FailureKind::rejected:
+      *out << "rejected";
+      return;
+    case FailureKind::bad_answer:
+      *out << "bad_answer";
+      return;
+    case FailureKind::unreadable:
+      *out << "unreadable";
+      return;
+    case FailureKind::blocked:
+      *out << "blocked";
+      return;
+    case FailureKind::exhausted:
+      *out << "exhausted";
+      return;
+  }
+  *out << static_cast<int>(kind);
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -127,7 +165,8 @@ TEST_F(BreakerJob, OneBadTextCostsOneCueAndFailingBatchesStop) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ServiceFailures,
                          ::testing::Values(FailureKind::unreachable, FailureKind::overloaded,
-                                           FailureKind::refusing));
+                                           FailureKind::refusing),
+                         [](const auto& info) { return testing::PrintToString(info.param); });
 
 TEST_F(BreakerJob, WhatWasTranslatedBeforeIsWrittenWithTheWarning) {
   // The service goes down in the second batch.
@@ -165,7 +204,8 @@ TEST_P(OtherFailures, NeverStopTheCalls) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OtherFailures,
                          ::testing::Values(FailureKind::rejected, FailureKind::bad_answer,
-                                           FailureKind::other));
+                                           FailureKind::other),
+                         [](const auto& info) { return testing::PrintToString(info.param); });
 
 TEST_F(BreakerJob, ServiceFailuresWithSuccessesBetweenThemNeverStopTheCalls) {
   // The count starts again after each success.

@@ -12,6 +12,7 @@
 #include "engine/job/srt_job.hpp"
 #include "support/encoded_text.hpp"
 #include "support/fake_client.hpp"
+#include "support/lambda_client.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kotrel {
@@ -61,6 +62,7 @@ TEST_F(SrtJobTest, TranslatesCuesAndReportsEveryStepInOrder) {
 
 struct CutCase {
   const char* name;
+  friend void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
   std::string input;
   std::string output;
 };
@@ -193,26 +195,9 @@ TEST_F(SrtJobTest, EmptyTranslationCountsAsUntranslated) {
 // A batch that a client answers without the service (from stored translations) is not followed
 // by the pause that paces the service: with an hour's pause the job still ends.
 TEST_F(SrtJobTest, NoPauseAfterABatchThatNeverReachedTheService) {
-  class LocalClient : public TranslationClient {
-   public:
-    LanguageList list_languages() override { return {}; }
-    std::vector<std::string> translate_list(const std::vector<std::string>& texts) override {
-      return texts;
-    }
-    std::string translate_text(const std::string& t) override { return t; }
-    bool last_call_reached_service() const override { return false; }
-  };
-  class LocalProvider : public TranslationClientProvider {
-   public:
-    bool available() const override { return true; }
-    std::unique_ptr<TranslationClient> create_default() const override {
-      return std::make_unique<LocalClient>();
-    }
-    std::unique_ptr<TranslationClient> create(const std::string&, const std::string&,
-                                              std::stop_token) const override {
-      return std::make_unique<LocalClient>();
-    }
-  } local;
+  test::ClientCalls from_store;
+  from_store.last_call_reached_service = [] { return false; };
+  const test::LambdaProvider local(from_store);
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA\n");
   out_path = dir.file("out.srt");
   run_task(in_path, out_path, "vi", {}, reporter, local,
@@ -220,31 +205,14 @@ TEST_F(SrtJobTest, NoPauseAfterABatchThatNeverReachedTheService) {
   EXPECT_EQ(dir.read(out_path), "1\n" + T1 + "\nA\n");
 }
 
-// A client that answers a batch with a single result; one by one it works.
-class ShortAnswerClient : public TranslationClient {
- public:
-  LanguageList list_languages() override { return {}; }
-  std::vector<std::string> translate_list(const std::vector<std::string>&) override {
-    return {"only"};
-  }
-  std::string translate_text(const std::string& t) override { return "one:" + t; }
-};
-
-class ShortAnswerProvider : public TranslationClientProvider {
- public:
-  bool available() const override { return true; }
-  std::unique_ptr<TranslationClient> create_default() const override {
-    return std::make_unique<ShortAnswerClient>();
-  }
-  std::unique_ptr<TranslationClient> create(const std::string&, const std::string&,
-                                            std::stop_token) const override {
-    return std::make_unique<ShortAnswerClient>();
-  }
-};
-
 TEST_F(SrtJobTest, ShortResultListIsTreatedAsAFailedBatch) {
-  // Pairing by position would silently drop the second cue.
-  ShortAnswerProvider short_provider;
+  // Pairing by position would silently drop the second cue. One by one the client works.
+  test::ClientCalls short_answer;
+  short_answer.translate_list = [](const std::vector<std::string>&) {
+    return std::vector<std::string>{"only"};
+  };
+  short_answer.translate_text = [](const std::string& t) { return "one:" + t; };
+  const test::LambdaProvider short_provider(short_answer);
   in_path = dir.write("in.srt", "1\n" + T1 + "\nA\n\n2\n" + T2 + "\nB");
   out_path = dir.file("out.srt");
   run_task(in_path, out_path, "vi", {}, reporter, short_provider,

@@ -84,6 +84,7 @@ TEST(SrtReader, TimingLinesAreRecognisedTolerantly) {
 
 struct RepairCase {
   const char* name;
+  friend void PrintTo(const RepairCase& c, std::ostream* out) { *out << c.name; }
   std::string input;
   std::vector<Expected> blocks;
 };

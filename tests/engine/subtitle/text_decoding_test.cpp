@@ -62,6 +62,7 @@ std::string late_russian() {
 
 struct LegacyCase {
   const char* name;
+  friend void PrintTo(const LegacyCase& c, std::ostream* out) { *out << c.name; }
   std::string utf8;
   const char* encode_with;  // ICU converter that makes the fixture
   std::string detected;     // the encoding the reader names
@@ -138,6 +139,7 @@ TEST(TextDecoding, ValidUtf8IsReturnedAsItIsWithItsByteOrderMark) {
 
 struct RefusalCase {
   const char* name;
+  friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
   std::string bytes;
   std::vector<std::string> says;
 };

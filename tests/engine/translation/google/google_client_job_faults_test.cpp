@@ -28,6 +28,7 @@ const std::string INPUT =
 
 struct FaultCase {
   const char* name;
+  friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
   Fault fault;
   int times;      // how many requests in a row get the fault
   bool succeeds;  // whether the job still ends with its output written

@@ -100,18 +100,6 @@ TEST_F(ChainJob, AHealthyGtxIsTheOnlyEndpointUsed) {
   EXPECT_EQ(count_with(job.logs, "client"), 0);
 }
 
-std::string block_name(Block block) {
-  switch (block) {
-    case Block::captcha:
-      return "Captcha429";
-    case Block::sorry_redirect:
-      return "SorryRedirect";
-    case Block::captcha_503:
-      return "Captcha503";
-  }
-  return "?";
-}
-
 class BlockedGtx : public ChainJob, public ::testing::WithParamInterface<Block> {};
 
 TEST_P(BlockedGtx, TheJobGoesOnWithDictChromeExAfterOneRequest) {
@@ -135,7 +123,7 @@ TEST_P(BlockedGtx, TheJobGoesOnWithDictChromeExAfterOneRequest) {
 INSTANTIATE_TEST_SUITE_P(Blocks, BlockedGtx,
                          ::testing::Values(Block::captcha, Block::sorry_redirect,
                                            Block::captcha_503),
-                         [](const auto& info) { return block_name(info.param); });
+                         [](const auto& info) { return testing::PrintToString(info.param); });
 
 TEST_F(ChainJob, LaterJobsStartPastARestingEndpointUntilItsRestIsOver) {
   server.block_client("gtx");

@@ -15,6 +15,7 @@
 #include "engine/translation/google/google_client.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
+#include "support/lambda_client.hpp"
 #include "support/numbered_cues.hpp"
 #include "support/temp_dir.hpp"
 
@@ -30,43 +31,26 @@ using ::testing::HasSubstr;
 
 constexpr milliseconds PRODUCT_REQUEST_TIMEOUT{30'000};
 
-// Counts the calls a job makes of its client.
-class CountingClient : public TranslationClient {
- public:
-  CountingClient(std::unique_ptr<TranslationClient> inner, std::atomic<int>& calls)
-      : inner_(std::move(inner)), calls_(calls) {}
-  LanguageList list_languages() override { return inner_->list_languages(); }
-  std::vector<std::string> translate_list(const std::vector<std::string>& texts) override {
-    ++calls_;
-    return inner_->translate_list(texts);
-  }
-  std::string translate_text(const std::string& text) override {
-    ++calls_;
-    return inner_->translate_text(text);
-  }
-  std::size_t rate_limited_answers() const override { return inner_->rate_limited_answers(); }
-
- private:
-  std::unique_ptr<TranslationClient> inner_;
-  std::atomic<int>& calls_;
-};
-
-class CountingProvider : public TranslationClientProvider {
- public:
-  explicit CountingProvider(GoogleClientOptions options) : inner_(std::move(options)) {}
-  bool available() const override { return true; }
-  std::unique_ptr<TranslationClient> create_default() const override {
-    return inner_.create_default();
-  }
-  std::unique_ptr<TranslationClient> create(const std::string& source, const std::string& target,
-                                            std::stop_token stop) const override {
-    return std::make_unique<CountingClient>(inner_.create(source, target, std::move(stop)), calls);
-  }
-  mutable std::atomic<int> calls{0};
-
- private:
-  GoogleClientProvider inner_;
-};
+// Google clients whose calls by the job are counted.
+test::LambdaProvider counting_provider(GoogleClientOptions options, std::atomic<int>& calls) {
+  const auto google = std::make_shared<GoogleClientProvider>(std::move(options));
+  return test::LambdaProvider(
+      [google, &calls](const std::string& source, const std::string& target, std::stop_token stop) {
+        std::shared_ptr<TranslationClient> inner = google->create(source, target, std::move(stop));
+        test::ClientCalls counted;
+        counted.translate_list = [inner, &calls](const std::vector<std::string>& texts) {
+          ++calls;
+          return inner->translate_list(texts);
+        };
+        counted.translate_text = [inner, &calls](const std::string& text) {
+          ++calls;
+          return inner->translate_text(text);
+        };
+        counted.list_languages = [inner] { return inner->list_languages(); };
+        counted.rate_limited_answers = [inner] { return inner->rate_limited_answers(); };
+        return counted;
+      });
+}
 
 enum class Outage {
   refused,
@@ -80,6 +64,7 @@ enum class Outage {
 
 struct OutageCase {
   const char* name;
+  friend void PrintTo(const OutageCase& c, std::ostream* out) { *out << c.name; }
   Outage outage;
   int calls;            // of the client by the job
   int requests;         // made in all (connection attempts for a refused connection)
@@ -134,16 +119,17 @@ class OutageJob : public ::testing::TestWithParam<std::tuple<OutageCase, int>> {
     }
     const std::string in = dir.write("in.srt", numbered_cues(cue_count));
     const std::string out = dir.file("out.srt");
-    CountingProvider provider(o);
+    std::atomic<int> calls{0};
+    const test::LambdaProvider provider = counting_provider(o, calls);
     test::RecordingReporter reporter;
     JobContext context;
     context.pause = [this](milliseconds d) { figures.pauses += d; };
     run_task(in, out, "vi", {}, reporter, provider, context);
 
-    figures.calls = provider.calls;
+    figures.calls = calls;
     // A refused connection: one attempt per endpoint of the chain and call.
     figures.requests = c.outage == Outage::refused ? google::keyless_endpoints().size() *
-                                                         static_cast<std::size_t>(provider.calls)
+                                                         static_cast<std::size_t>(calls.load())
                                                    : server.request_count();
     figures.logs = reporter.logs();
     auto events = reporter.events();
