@@ -487,10 +487,15 @@ DecodedText detect_and_decode(const std::string& bytes, const std::string& name)
   for (std::size_t i = 0; i < likely.size(); ++i)
     guess += (i == 0 ? " (perhaps " : i + 1 == likely.size() ? " or " : ", ") + likely[i];
   if (!guess.empty()) guess += ")";
-  throw DecodingError(platform::quoted(name) +
-                      " is not valid UTF-8 text, and its encoding could not be recognised with "
-                      "confidence" +
-                      guess + ". Either " + HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".");
+  std::string names;
+  for (const auto& encoding : likely) names += (names.empty() ? "" : ", ") + encoding;
+  throw DecodingError(
+      platform::quoted(name) +
+          " is not valid UTF-8 text, and its encoding could not be recognised with "
+          "confidence" +
+          guess + ". Either " + HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".",
+      names.empty() ? FailureCode::unknown_encoding : FailureCode::unsure_encoding,
+      names.empty() ? std::vector<std::string>{name} : std::vector<std::string>{name, names});
 }
 
 // The ISO-2022 family announces its character sets with escape sequences in 7-bit text (which
@@ -518,8 +523,9 @@ DecodedText decode_iso_2022(const std::string& bytes, const std::string& variant
     return {std::move(text), {"ISO-2022-JP-2", EncodingSource::detected}};
   if (bad)
     throw DecodingError(platform::quoted(name) + " holds the escape sequences of " + variant +
-                        " text but is damaged at byte " + std::to_string(*bad) + ". Either " +
-                        HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".");
+                            " text but is damaged at byte " + std::to_string(*bad) + ". Either " +
+                            HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".",
+                        FailureCode::damaged_iso_2022, {name, variant, std::to_string(*bad)});
   return {std::move(text), {variant, EncodingSource::detected}};
 }
 
@@ -528,15 +534,17 @@ DecodedText decode_requested(std::string bytes, const std::string& encoding,
   if (converter_name(encoding) == "UTF-8") {
     if (auto bad = find_invalid_utf8(bytes))
       throw DecodingError(platform::quoted(name) +
-                          " is not valid UTF-8 text (invalid byte at offset " +
-                          std::to_string(*bad) + ")");
+                              " is not valid UTF-8 text (invalid byte at offset " +
+                              std::to_string(*bad) + ")",
+                          FailureCode::invalid_utf8, {name, std::to_string(*bad)});
     return {std::move(bytes), {}};
   }
   std::string text;
   if (auto bad = convert_to_utf8(bytes, encoding, text))
     throw DecodingError(platform::quoted(name) + " is not valid " + encoding +
-                        " text (invalid byte at offset " + std::to_string(*bad) +
-                        "). Check the encoding given with --encoding, or use --encoding auto.");
+                            " text (invalid byte at offset " + std::to_string(*bad) +
+                            "). Check the encoding given with --encoding, or use --encoding auto.",
+                        FailureCode::wrong_encoding, {name, encoding, std::to_string(*bad)});
   // A byte-order mark belongs to the encoding, not to the text.
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   return {std::move(text), {encoding, EncodingSource::requested}};
@@ -582,23 +590,29 @@ DecodedText decode(std::string bytes, std::string_view encoding, const std::stri
     std::string text;
     const std::string_view body = std::string_view(bytes).substr(mark->bytes.size());
     if (auto damaged = convert_to_utf8(body, mark->encoding, text))
-      throw DecodingError(platform::quoted(name) + " is " + mark->encoding +
-                          " text (it begins with that byte-order mark) but is damaged at byte " +
-                          std::to_string(*damaged + mark->bytes.size()) + ". Repair it, or " +
-                          HOW_TO_RESAVE + ".");
+      throw DecodingError(
+          platform::quoted(name) + " is " + mark->encoding +
+              " text (it begins with that byte-order mark) but is damaged at byte " +
+              std::to_string(*damaged + mark->bytes.size()) + ". Repair it, or " + HOW_TO_RESAVE +
+              ".",
+          FailureCode::damaged_with_mark,
+          {name, mark->encoding, std::to_string(*damaged + mark->bytes.size())});
     return {std::move(text), {mark->encoding, EncodingSource::byte_order_mark}};
   }
 
   if (utf16)
     throw DecodingError(platform::quoted(name) + " is " + *utf16 +
-                        " text without a byte-order mark. Either " + HOW_TO_RESAVE +
-                        ", or give kotrel-srt-translate --encoding " + *utf16 + ".");
+                            " text without a byte-order mark. Either " + HOW_TO_RESAVE +
+                            ", or give kotrel-srt-translate --encoding " + *utf16 + ".",
+                        FailureCode::utf16_without_mark, {name, *utf16});
 
   // Real UTF-8 with a few broken bytes is not a code page: guessing one would garble all the rest.
   if (count_utf8(bytes).damaged_utf8())
-    throw DecodingError(platform::quoted(name) +
-                        " is not valid UTF-8 text (invalid byte at offset " + std::to_string(*bad) +
-                        "): it is UTF-8 with damaged bytes. Repair it, or " + HOW_TO_RESAVE + ".");
+    throw DecodingError(
+        platform::quoted(name) + " is not valid UTF-8 text (invalid byte at offset " +
+            std::to_string(*bad) + "): it is UTF-8 with damaged bytes. Repair it, or " +
+            HOW_TO_RESAVE + ".",
+        FailureCode::damaged_utf8, {name, std::to_string(*bad)});
 
   return detect_and_decode(bytes, name);
 }

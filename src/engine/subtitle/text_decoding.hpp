@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/failure_reason.hpp"
 
 namespace kotrel {
 
@@ -36,9 +39,10 @@ struct DecodedText {
 };
 
 // The bytes cannot be read as text; what() names the file, says what it is and what to do.
-class DecodingError : public std::runtime_error {
+class DecodingError : public std::runtime_error, public CodedFailure {
  public:
-  using std::runtime_error::runtime_error;
+  DecodingError(const std::string& description, FailureCode code, std::vector<std::string> args)
+      : std::runtime_error(description), CodedFailure(code, std::move(args)) {}
 };
 
 // True for "auto" and for every encoding name ICU knows (any letter case, aliases too).

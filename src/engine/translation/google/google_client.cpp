@@ -40,7 +40,9 @@ void check_key(const std::string& api_key) {
   for (char c : api_key) {
     if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
       throw TranslationError("The API key in " + std::string(API_KEY_ENV) +
-                             " holds characters that no API key has; set it again.");
+                                 " holds characters that no API key has; set it again.",
+                             FailureKind::other,
+                             CodedFailure(FailureCode::bad_key_characters, {API_KEY_ENV}));
   }
 }
 
@@ -56,11 +58,13 @@ ServiceChoice choose_service(const GoogleClientOptions& o) {
   if (!base)
     throw TranslationError(
         "The translation endpoint (" + std::string(ENDPOINT_ENV) +
-        ") must be an http:// or https:// address such as https://translate.googleapis.com.");
+            ") must be an http:// or https:// address such as https://translate.googleapis.com.",
+        FailureKind::other, CodedFailure(FailureCode::bad_endpoint_address, {ENDPOINT_ENV}));
   choice.base_url = base->url;
   choice.loopback = base->loopback;
   choice.name = base->google ? std::string(GOOGLE_SERVICE_NAME)
                              : "the translation server at " + base->authority;
+  if (!base->google) choice.authority = base->authority;
   return choice;
 }
 
@@ -70,6 +74,8 @@ TransportOptions transport_options(const GoogleClientOptions& o, const ServiceCh
   t.no_proxy = service.loopback;
   static_cast<AttemptLimits&>(t) = o;
   t.words.name = service.name;
+  t.words.authority = service.authority;
+  t.words.key_variable = API_KEY_ENV;
   if (!o.base_url.empty())
     t.words.endpoint_hint = "Check the address in " + std::string(ENDPOINT_ENV) + ".";
   if (!o.api_key.empty()) t.words.key_hint = "Check the key in " + std::string(API_KEY_ENV) + ".";
@@ -101,7 +107,7 @@ struct GoogleClient::Impl {
   std::vector<EndpointState> chain;
   bool any_blocked = false;
   bool told_start = false;
-  std::string last_down_error;
+  std::shared_ptr<const FailureReason> last_down_error;
   std::vector<std::string> notices;
 
   Impl(GoogleClientOptions options, std::string target_code, std::stop_token stop_token)
@@ -151,16 +157,20 @@ struct GoogleClient::Impl {
 
   TranslationError exhausted() const {
     const std::string name = google::sentence_start(transport.words().name);
+    const std::string& service = transport.words().authority;
     if (any_blocked)
-      return TranslationError(name + " is blocking requests from this network (clients " +
-                                  client_names() +
-                                  "). Wait a while (such a block lasts minutes to hours), try "
-                                  "another network, or set " +
-                                  API_KEY_ENV + " to use the official Cloud Translation API.",
-                              FailureKind::exhausted);
-    return TranslationError(last_down_error + " No keyless way to " + transport.words().name +
-                                " works now (clients " + client_names() + ").",
-                            FailureKind::exhausted);
+      return TranslationError(
+          name + " is blocking requests from this network (clients " + client_names() +
+              "). Wait a while (such a block lasts minutes to hours), try another network, or "
+              "set " +
+              API_KEY_ENV + " to use the official Cloud Translation API.",
+          FailureKind::exhausted,
+          CodedFailure(FailureCode::all_ways_blocked, {service, client_names(), API_KEY_ENV}));
+    return TranslationError(
+        (last_down_error ? last_down_error->description : std::string()) + " No keyless way to " +
+            transport.words().name + " works now (clients " + client_names() + ").",
+        FailureKind::exhausted,
+        CodedFailure(FailureCode::no_way_works, {service, client_names()}, last_down_error));
   }
 
   // Counts a failed request against its endpoint. True when the endpoint is given up, and the
@@ -182,7 +192,7 @@ struct GoogleClient::Impl {
     }
     e.down = true;
     rest->start(e.rest_key);
-    last_down_error = error.what();
+    last_down_error = std::make_shared<const FailureReason>(failure_reason(error));
     const bool blocked = error.kind() == FailureKind::blocked;
     any_blocked = any_blocked || blocked;
     if (std::optional<std::size_t> next = pick()) {

@@ -191,7 +191,9 @@ struct Transport::Impl {
     if (CURLMcode added = curl_multi_add_handle(multi.get(), easy.get()); added != CURLM_OK)
       throw TranslationError(
           "Could not reach " + opt.words.name + ": " + curl_multi_strerror(added),
-          FailureKind::unreachable);
+          FailureKind::unreachable,
+          CodedFailure(FailureCode::unreachable,
+                       {opt.words.authority, curl_multi_strerror(added)}));
     struct Detach {
       CURLM* multi;
       CURL* easy;
@@ -203,8 +205,10 @@ struct Transport::Impl {
       if (mc == CURLM_OK && running > 0)
         mc = curl_multi_poll(multi.get(), nullptr, 0, MAX_POLL_MS, nullptr);
       if (mc != CURLM_OK)
-        throw TranslationError("Could not reach " + opt.words.name + ": " + curl_multi_strerror(mc),
-                               FailureKind::unreachable);
+        throw TranslationError(
+            "Could not reach " + opt.words.name + ": " + curl_multi_strerror(mc),
+            FailureKind::unreachable,
+            CodedFailure(FailureCode::unreachable, {opt.words.authority, curl_multi_strerror(mc)}));
       throw_if_stopped(stop);
       if (running == 0) break;
     }
@@ -306,7 +310,7 @@ struct Transport::Impl {
       // call's waiting budget, is down for now: the caller hears of it at once.
       const bool again = failure.retryable && retry < max_retries && timeouts < 2 &&
                          delay <= opt.max_retry_after && waited + delay <= opt.max_retry_wait;
-      if (!again) throw TranslationError(failure.description, failure.kind);
+      if (!again) throw TranslationError(failure.description, failure.kind, failure.code);
       waited += delay;
       if (opt.sleep) {
         opt.sleep(delay);
