@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-cmake --preset default
+cmake --preset default -DKOTREL_WERROR="$(scripts/warnings-as-errors.sh)"
 cmake --build --preset default
 ctest --preset default

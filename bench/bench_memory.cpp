@@ -109,7 +109,8 @@ memory::StoreOptions store_in(const Folder& folder) {
 class DiscardingReporter : public JobReporter {
  public:
   void report(JobEvent event) override {
-    if (const auto* failed = std::get_if<job_event::Failed>(&event)) error = failed->description;
+    if (const auto* failed = std::get_if<job_event::Failed>(&event))
+      error = failed->reason.description;
   }
   std::string error;
 };

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 
-cmake --preset package >/dev/null
+cmake --preset package -DKOTREL_WERROR="$(scripts/warnings-as-errors.sh)" >/dev/null
 cmake --build --preset package
 rm -f build/package/kotrel-srt-translator_*.deb
 cpack --preset package >/dev/null

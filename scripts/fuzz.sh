@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-0}
 
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DKOTREL_WERROR="$(scripts/warnings-as-errors.sh)" >/dev/null
 cmake --build --preset fuzz
 
 status=0

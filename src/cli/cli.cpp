@@ -9,8 +9,10 @@
 #include "cli/terminal_text.hpp"
 #include "engine/job/cancellation.hpp"
 #include "engine/job/job_events.hpp"
+#include "engine/text/unicode_text.hpp"
 #include "engine/translation/target_languages.hpp"
 #include "engine/translation/translation_client.hpp"
+#include "platform/paths.hpp"
 #include "version.hpp"
 
 namespace kotrel::cli {
@@ -123,10 +125,10 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     return EXIT_JOB_FAILED;
   }
   if (!target.known)
-    err << PROGRAM_NAME << ": warning: " << in_quotes(target.code)
+    err << PROGRAM_NAME << ": warning: " << platform::quoted(target.code)
         << " is not in the target-language list; passing it to the translation service as given\n";
   if (source && !source->known)
-    err << PROGRAM_NAME << ": warning: " << in_quotes(source->code)
+    err << PROGRAM_NAME << ": warning: " << platform::quoted(source->code)
         << " is not in the language list; passing it to the translation service as given\n";
 
   const TranslationClientProvider& job_provider =
@@ -142,7 +144,8 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const PlannedJob& job = jobs[i];
     if (context.stop.stop_requested()) {
-      err << PROGRAM_NAME << ": interrupted before " << in_quotes(job.input) << '\n' << std::flush;
+      err << PROGRAM_NAME << ": interrupted before " << platform::quoted(job.input) << '\n'
+          << std::flush;
       return result_written(EXIT_INTERRUPTED);
     }
     if (!quiet) {
@@ -161,7 +164,8 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     run_task(job.input, job.output, target.code, options.rules, reporter, job_provider,
              job_context);
     if (reporter.cancelled()) {
-      err << PROGRAM_NAME << ": interrupted; " << in_quotes(job.output) << " was not written\n"
+      err << PROGRAM_NAME << ": interrupted; " << platform::quoted(job.output)
+          << " was not written\n"
           << std::flush;
       return result_written(EXIT_INTERRUPTED);
     }
@@ -172,7 +176,8 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
     } else {
       failed.push_back(job.input);
       // Most descriptions name the input already; the path is printed once.
-      const bool names_input = reporter.error().find(in_quotes(job.input)) != std::string::npos;
+      const bool names_input =
+          reporter.error().find(platform::quoted(job.input)) != std::string::npos;
       err << PROGRAM_NAME << ": " << (names_input ? "" : job.input + ": ") << reporter.error()
           << '\n';
     }

@@ -15,17 +15,6 @@ namespace kotrel::cli {
 
 namespace fs = std::filesystem;
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-std::string in_quotes(const std::string& text) {
-  return "'" + text + "'";
-}
-
 namespace {
 
 // The same file, however it is spelled: "a.srt", "./a.srt" and a symlink to it agree.
@@ -96,16 +85,16 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
     std::error_code ec;
     fs::file_status st = fs::status(platform::to_fs_path(input), ec);
     if (input.empty() || !fs::exists(st)) {
-      problems.push_back("cannot find input file " + in_quotes(input));
+      problems.push_back("cannot find input file " + platform::quoted(input));
     } else if (fs::is_directory(st)) {
       if (options.output) {
-        problems.push_back(in_quotes(input) +
+        problems.push_back(platform::quoted(input) +
                            " is a folder; -o/--output needs a single input file");
         continue;
       }
       auto found = subtitle_files_in(input, options.recursive);
       if (found.empty())
-        problems.push_back("the folder " + in_quotes(input) + " holds no .srt files" +
+        problems.push_back("the folder " + platform::quoted(input) + " holds no .srt files" +
                            (options.recursive ? "" : " (--recursive looks in its sub-folders)"));
       files.insert(files.end(), found.begin(), found.end());
       from_folder = true;
@@ -120,8 +109,8 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
   const bool season = from_folder || files.size() > 1;
   for (const auto& input : files) {
     if (!options.output && season && is_translation_for(input, target, catalogue)) {
-      skipped.push_back("Skipped " + in_quotes(input) + ": a translation into " + target.label +
-                        " made by this program");
+      skipped.push_back("Skipped " + platform::quoted(input) + ": a translation into " +
+                        target.label + " made by this program");
       continue;
     }
     const std::string output =
@@ -130,7 +119,7 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
     std::error_code ec;
     if (options.skip_existing && output != STANDARD_STREAM &&
         fs::exists(platform::to_fs_path(output), ec)) {
-      skipped.push_back("Skipped " + in_quotes(input) + ": " + in_quotes(output) +
+      skipped.push_back("Skipped " + platform::quoted(input) + ": " + platform::quoted(output) +
                         " exists (--skip-existing)");
       continue;
     }
@@ -141,7 +130,7 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
   std::map<std::string, const PlannedJob*> by_input;
   for (const auto& job : jobs)
     if (!by_input.emplace(path_key(job.input), &job).second)
-      problems.push_back(in_quotes(job.input) + " is given more than once");
+      problems.push_back(platform::quoted(job.input) + " is given more than once");
   if (!problems.empty()) return problems;
 
   std::map<std::string, const PlannedJob*> by_output;
@@ -152,18 +141,19 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
     if (!options.output && job.output != STANDARD_STREAM) {
       auto same = by_input.find(key);
       if (same != by_input.end() && same->second == &job)
-        problems.push_back("the default output name for " + in_quotes(job.input) +
+        problems.push_back("the default output name for " + platform::quoted(job.input) +
                            " is the input file itself; choose another with -o (or give -o " +
-                           in_quotes(job.input) + " to replace it)");
+                           platform::quoted(job.input) + " to replace it)");
       else if (same != by_input.end())
-        problems.push_back("the output for " + in_quotes(job.input) +
-                           " would overwrite the input " + in_quotes(same->second->input) +
+        problems.push_back("the output for " + platform::quoted(job.input) +
+                           " would overwrite the input " + platform::quoted(same->second->input) +
                            "; translate them in separate runs");
     }
     auto [it, inserted] = by_output.emplace(key, &job);
     if (!inserted)
-      problems.push_back(in_quotes(it->second->input) + " and " + in_quotes(job.input) +
-                         " would both be written to " + in_quotes(job.output));
+      problems.push_back(platform::quoted(it->second->input) + " and " +
+                         platform::quoted(job.input) + " would both be written to " +
+                         platform::quoted(job.output));
   }
   return problems;
 }
@@ -208,10 +198,7 @@ ResolvedTarget resolve_target(const TargetCatalogue& catalogue, std::string_view
 
   // The service knows more languages than any fixed list; let a well-formed code through.
   if (looks_like_service_code(requested)) {
-    std::string suffix;
-    for (char c : requested)
-      if (c != '-') suffix += c;
-    return ResolvedTarget{std::string(requested), std::string(requested), ascii_lower(suffix),
+    return ResolvedTarget{std::string(requested), std::string(requested), suffix_of_code(requested),
                           false};
   }
   throw UsageError("unknown target language '" + std::string(requested) +
@@ -233,7 +220,8 @@ std::string default_output_path(const std::string& input, const ResolvedTarget& 
   const std::string& tag = media ? target.code : target.suffix;
   if (!is_safe_suffix(tag))
     throw UsageError("the target's file-name " + std::string(media ? "code " : "suffix ") +
-                     in_quotes(tag) + " cannot be part of a file name; choose the output with -o");
+                     platform::quoted(tag) +
+                     " cannot be part of a file name; choose the output with -o");
   if (auto suggested = suggest_output_path(input, tag, catalogue, style)) return *suggested;
   // No .srt extension to put the tag before: keep the whole name, so the output can never be
   // the input and two inputs never share an output.

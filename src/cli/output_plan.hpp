@@ -49,8 +49,4 @@ std::vector<std::string> plan_jobs(const CliOptions& options, const ResolvedTarg
                                    const TargetCatalogue& catalogue, std::vector<PlannedJob>& jobs,
                                    std::vector<std::string>& skipped);
 
-// Small text helpers of the command's messages and name matching.
-std::string ascii_lower(std::string_view text);
-std::string in_quotes(const std::string& text);
-
 }  // namespace kotrel::cli

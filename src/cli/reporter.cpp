@@ -20,39 +20,53 @@ void CliReporter::begin(std::string input, bool to_standard_output, std::string 
 }
 
 void CliReporter::report(JobEvent event) {
-  if (const auto* cue = std::get_if<job_event::CueDone>(&event)) {
-    if (!quiet_) write_line(cue_line(*cue));
-    if (bar_) bar_->update(cue->index, cue->total);
-    return;
-  }
-  if (std::holds_alternative<job_event::Done>(event)) {
-    succeeded_ = true;
-  } else if (const auto* failed = std::get_if<job_event::Failed>(&event)) {
-    error_ = failed->description;
-  } else if (const auto* kept = std::get_if<job_event::Untranslated>(&event)) {
-    untranslated_ = kept->count;
-  } else if (std::holds_alternative<job_event::Cancelled>(event)) {
-    cancelled_ = true;
-  }
-
-  if (!quiet_) {
-    if (to_standard_output_ && std::holds_alternative<job_event::Done>(event)) {
-      show_line(std::string(HYPHEN_LINE));
-      show_line("DONE! Wrote the subtitles to standard output.");
-    } else {
-      format_log_lines(event, [this](const std::string& line) { show_line(line); });
-    }
-  } else if (std::holds_alternative<job_event::Untranslated>(event)) {
-    // Quiet, blocks kept in the original language are a partial failure: said, with the file.
-    format_log_lines(event, [this](const std::string& line) {
-      show_line(std::string(PROGRAM_NAME) + ": " + input_ + ": " + line);
-    });
-  }
-
-  if (std::holds_alternative<job_event::Finished>(event)) {
-    if (bar_) bar_->finish();
-    err_.flush();
-  }
+  namespace ev = job_event;
+  // The event's log lines, unless quiet.
+  const auto log = [&] {
+    if (!quiet_) format_log_lines(event, [this](const std::string& line) { show_line(line); });
+  };
+  std::visit(
+      Overloaded{
+          [&](const ev::CueDone& cue) {
+            if (!quiet_) write_line(cue_line(cue));
+            if (bar_) bar_->update(cue.index, cue.total);
+          },
+          [&](const ev::Done&) {
+            succeeded_ = true;
+            if (quiet_ || !to_standard_output_) {
+              log();
+              return;
+            }
+            show_line(std::string(HYPHEN_LINE));
+            show_line("DONE! Wrote the subtitles to standard output.");
+          },
+          // The run loop says what failed.
+          [&](const ev::Failed& failed) { error_ = failed.reason.description; },
+          [&](const ev::Untranslated& kept) {
+            untranslated_ = kept.count;
+            if (!quiet_) {
+              log();
+              return;
+            }
+            // Quiet, blocks kept in the original language are a partial failure: said, with the
+            // file.
+            format_log_lines(event, [this](const std::string& line) {
+              show_line(std::string(PROGRAM_NAME) + ": " + input_ + ": " + line);
+            });
+          },
+          [&](const ev::Cancelled&) {
+            cancelled_ = true;
+            log();
+          },
+          [&](const ev::Finished&) {
+            if (bar_) bar_->finish();
+            err_.flush();
+          },
+          [&](const ev::OneOf<ev::InputDecoded, ev::Started, ev::ClientNotice, ev::BatchFallback,
+                              ev::BatchNotRetried, ev::ServiceStopped, ev::BatchesStopped,
+                              ev::PacingSlowed, ev::IrregularBlocks> auto&) { log(); },
+      },
+      event);
 }
 
 void CliReporter::show_line(const std::string& message) {

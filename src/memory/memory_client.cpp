@@ -1,6 +1,5 @@
 #include "memory/memory_client.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,15 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The service's client answers these itself, as themselves: nothing worth keeping.
-bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), is_ascii_space);
-}
-
-std::string quoted(const fs::path& p) {
-  return "'" + platform::to_utf8(p) + "'";
-}
-
 std::string not_used_line(const std::string& reason) {
   return "Translation memory not used in this job: " + reason + ".";
 }
@@ -33,8 +23,8 @@ std::string set_aside_line(const fs::path& file, const TranslationStore& store) 
   const std::string why = store.aside_reason() == TranslationStore::AsideReason::symbolic_link
                               ? " is a symbolic link, which the memory does not follow"
                               : " was damaged";
-  return "Translation memory: " + quoted(file) + why + "; it was renamed to " +
-         quoted(store.set_aside()) + " and a new one was started.";
+  return "Translation memory: " + platform::quoted(file) + why + "; it was renamed to " +
+         platform::quoted(store.set_aside()) + " and a new one was started.";
 }
 
 // The cap in the unit a user thinks of it.
@@ -75,7 +65,7 @@ class MemoryClient final : public TranslationClient {
     std::vector<std::string_view> keys;
     std::vector<std::size_t> key_index;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (is_blank(texts[i])) continue;
+      if (is_ascii_blank(texts[i])) continue;
       keys.push_back(texts[i]);
       key_index.push_back(i);
     }
@@ -96,7 +86,7 @@ class MemoryClient final : public TranslationClient {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       if (answered[i]) continue;
       ask.push_back(i);
-      anything_to_translate = anything_to_translate || !is_blank(texts[i]);
+      anything_to_translate = anything_to_translate || !is_ascii_blank(texts[i]);
     }
 
     if (!anything_to_translate) {
@@ -122,14 +112,14 @@ class MemoryClient final : public TranslationClient {
       const std::size_t i = ask[j];
       results[i] = std::move(answers[j]);
       // The store keeps only what is a translation (not empty, not blank).
-      if (!is_blank(texts[i])) fresh.emplace_back(texts[i], results[i]);
+      if (!is_ascii_blank(texts[i])) fresh.emplace_back(texts[i], results[i]);
     }
     remember(fresh, reused);
     return results;
   }
 
   std::string translate_text(const std::string& text) override {
-    if (store_ && !is_blank(text)) {
+    if (store_ && !is_ascii_blank(text)) {
       std::vector<std::optional<std::string>> found;
       guarded([&] { found = store_->find({text}); });
       if (!found.empty() && found.front()) {
@@ -141,7 +131,7 @@ class MemoryClient final : public TranslationClient {
     reached_service_ = true;
     std::string translation = inner_->translate_text(text);
     reached_service_ = inner_->last_call_reached_service();
-    if (!is_blank(text)) remember({{text, translation}}, {});
+    if (!is_ascii_blank(text)) remember({{text, translation}}, {});
     return translation;
   }
 
@@ -181,7 +171,7 @@ class MemoryClient final : public TranslationClient {
     store_.reset();  // the connection closes before the file moves
     if (e.kind() == StoreError::Kind::damaged) {
       try {
-        reason += "; it was renamed to " + quoted(set_file_aside(file_)) +
+        reason += "; it was renamed to " + platform::quoted(set_file_aside(file_)) +
                   " and the next job starts a new one";
       } catch (const StoreError& not_moved) {
         reason = not_moved.what();

@@ -1,7 +1,5 @@
 #include "memory/memory_location.hpp"
 
-#include <algorithm>
-
 #include "engine/text/unicode_text.hpp"
 #include "platform/cache_folder.hpp"
 #include "platform/environment.hpp"
@@ -20,10 +18,7 @@ std::optional<std::string> non_empty(const EnvironmentLookup& lookup, const char
 }
 
 bool turned_off(const std::string& raw) {
-  std::string value(trim_ascii_spaces(raw));
-  std::transform(value.begin(), value.end(), value.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
+  const std::string value = ascii_lower(trim_ascii_spaces(raw));
   return value == "off" || value == "0" || value == "no" || value == "false";
 }
 

@@ -66,10 +66,6 @@ std::int64_t key_of(std::int64_t scope, std::string_view source) {
   return static_cast<std::int64_t>(h);
 }
 
-std::string quoted(const fs::path& p) {
-  return "'" + platform::to_utf8(p) + "'";
-}
-
 // The file's name with `suffix` added (a companion, a name to set it aside under), built in UTF-8:
 // std::filesystem would join a narrow string in the ANSI code page on Windows.
 fs::path with_suffix(const fs::path& file, std::string_view suffix) {
@@ -130,7 +126,7 @@ fs::path set_file_aside(const fs::path& file, std::string_view label) {
   fs::rename(file, aside, ec);
   if (ec)
     throw StoreError(StoreError::Kind::unusable,
-                     quoted(file) + " cannot be used and could not be renamed (" +
+                     platform::quoted(file) + " cannot be used and could not be renamed (" +
                          platform::error_text(ec) + "); delete it to start anew");
   // The companions belong to the file set aside; a new file must not pick them up.
   for (const char* companion : {"-wal", "-shm"}) {
@@ -187,8 +183,9 @@ struct TranslationStore::Impl {
     if (!folder.empty()) {
       const bool made = fs::create_directories(folder, ec);
       if (ec)
-        throw StoreError(StoreError::Kind::unusable, "cannot create the folder " + quoted(folder) +
-                                                         " (" + platform::error_text(ec) + ")");
+        throw StoreError(StoreError::Kind::unusable, "cannot create the folder " +
+                                                         platform::quoted(folder) + " (" +
+                                                         platform::error_text(ec) + ")");
       if (made) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     if (any_symbolic_link(opt.file)) {
@@ -227,22 +224,23 @@ struct TranslationStore::Impl {
       case SQLITE_BUSY:
       case SQLITE_LOCKED:
         throw StoreError(StoreError::Kind::locked,
-                         quoted(opt.file) + " is locked by another program");
+                         platform::quoted(opt.file) + " is locked by another program");
       case SQLITE_NOTADB:
       case SQLITE_CORRUPT:
         throw StoreError(StoreError::Kind::damaged,
-                         quoted(opt.file) + " is damaged (" + detail + ")");
+                         platform::quoted(opt.file) + " is damaged (" + detail + ")");
       case SQLITE_ERROR:
         // Our statements are fixed: while opening, missing tables or columns mean that a
         // database of something else stands in the file's place. Later, the file may have been
         // replaced under us: leave it to the next job to look at it.
         if (opening)
-          throw StoreError(StoreError::Kind::damaged,
-                           quoted(opt.file) + " is not a translation memory (" + detail + ")");
+          throw StoreError(
+              StoreError::Kind::damaged,
+              platform::quoted(opt.file) + " is not a translation memory (" + detail + ")");
         [[fallthrough]];
       default:
         throw StoreError(StoreError::Kind::unusable,
-                         "cannot use " + quoted(opt.file) + " (" + detail + ")");
+                         "cannot use " + platform::quoted(opt.file) + " (" + detail + ")");
     }
   }
 
@@ -292,11 +290,12 @@ struct TranslationStore::Impl {
     const std::int64_t objects = sqlite3_column_int64(whose.get(), 1);
     whose.reset();
     if (version > SCHEMA_VERSION)
-      throw StoreError(StoreError::Kind::unusable,
-                       quoted(opt.file) + " was written by a newer version of this program");
+      throw StoreError(
+          StoreError::Kind::unusable,
+          platform::quoted(opt.file) + " was written by a newer version of this program");
     if (version == 0 && objects > 0)
       throw StoreError(StoreError::Kind::damaged,
-                       quoted(opt.file) + " is not a translation memory");
+                       platform::quoted(opt.file) + " is not a translation memory");
     if (version == 0) {
       // Takes effect only while the file holds no table: a new store gives freed pages back to
       // the file system after pruning.

@@ -1,5 +1,6 @@
-// The file operations that differ between systems: reading a whole file, replacing a file
-// without ever leaving a half-written one, and whether the user may write a file.
+// File operations, most of them different on each system: reading a whole file, replacing a file
+// without ever leaving a half-written one, making the folders a file goes into, and whether the
+// user may write a file.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,33 @@
 
 namespace kotrel::platform {
 
+// Which file operation failed.
+enum class FileStep { other, open, read, write, create_folder };
+// Why, when it is more than the system's text: a front end that speaks another language names
+// these in its own words.
+enum class FileProblem { system, not_found, too_large, not_regular };
+
 // A failed file operation; what() is the description shown to the user: the operation, the
-// path in quotes and the system's own text for the failure.
+// path in quotes and the system's own text for the failure ("Could not open 'a.srt': No such file
+// or directory"). The parts are kept too, so a front end can say it in its own words.
 class FileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // A failure described in full by `description` (FileStep::other).
+  explicit FileError(const std::string& description) : std::runtime_error(description) {}
+  FileError(FileStep step, std::string path, std::string reason,
+            FileProblem problem = FileProblem::system);
+
+  FileStep step() const noexcept { return step_; }
+  FileProblem problem() const noexcept { return problem_; }
+  const std::string& path() const noexcept { return path_; }
+  // The system's text, or the program's own for a FileProblem other than `system`.
+  const std::string& reason() const noexcept { return reason_; }
+
+ private:
+  FileStep step_ = FileStep::other;
+  FileProblem problem_ = FileProblem::system;
+  std::string path_;
+  std::string reason_;
 };
 
 // A read or write given up because a stop was requested while it waited (for data, for room in
@@ -58,6 +81,9 @@ void write_standard_output(const std::vector<std::string>& pieces,
 // nothing: StopRequested.
 void replace_file(const std::string& path, const std::vector<std::string>& pieces,
                   const std::stop_token& stop = {});
+
+// Creates the folders above `path` that are missing. Throws FileError.
+void create_parent_folders(const std::string& path);
 
 // Fails, with the words replace_file would use, when it could not write `path` now: a folder in
 // the way, a folder that takes no new file, a name longer than the folder takes, a file that a

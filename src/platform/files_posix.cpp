@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "platform/files.hpp"
+#include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "platform/stop_wait_posix.hpp"
 
@@ -24,14 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string quoted(const std::string& path) {
-  return "'" + path + "'";
-}
-
 // Writes run on a job's worker thread. std::strerror may share one buffer between threads; the
 // error category gives the same text and, as a C++ library function, must not race.
-[[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
-  throw FileError(what + " " + quoted(path) + ": " + std::generic_category().message(err));
+[[noreturn]] void fail(FileStep step, const std::string& path, int err) {
+  throw FileError(step, path, std::generic_category().message(err),
+                  err == ENOENT ? FileProblem::not_found : FileProblem::system);
 }
 
 // Closes a descriptor on every path out of a function.
@@ -82,17 +80,17 @@ fs::path write_target(const std::string& path) {
   for (int hops = 0;; ++hops) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-    if (hops == MAX_LINK_HOPS) fail("Could not write", path, ELOOP);
+    if (hops == MAX_LINK_HOPS) fail(FileStep::write, path, ELOOP);
     std::error_code ec;
     const fs::path next = fs::read_symlink(target, ec);
-    if (ec) fail("Could not write", path, ec.value());
+    if (ec) fail(FileStep::write, path, ec.value());
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
 }
 
 [[noreturn]] void too_large(const std::string& name) {
-  throw FileError("Could not read " + quoted(name) +
-                  ": it is larger than 2 GiB, far beyond any subtitle file");
+  throw FileError(FileStep::read, name, "it is larger than 2 GiB, far beyond any subtitle file",
+                  FileProblem::too_large);
 }
 
 // Reads `fd` to its end straight into the buffer it returns, more than MAX_INPUT_BYTES failing
@@ -117,7 +115,7 @@ std::string read_all(int fd, const std::string& name, std::size_t size_hint,
       if (errno == EINTR) continue;
       // Standard input left non-blocking by whoever made it: wait for data as for a pipe.
       if ((errno == EAGAIN || errno == EWOULDBLOCK) && special) continue;
-      fail("Could not read", name, errno);
+      fail(FileStep::read, name, errno);
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
@@ -162,7 +160,7 @@ Fd make_temporary(const fs::path& folder, const std::string& path, std::string& 
   std::vector<char> tmp_name(tmpl.begin(), tmpl.end());
   tmp_name.push_back('\0');
   Fd fd(::mkostemp(tmp_name.data(), O_CLOEXEC));
-  if (fd.get() < 0) fail("Could not write", path, errno);
+  if (fd.get() < 0) fail(FileStep::write, path, errno);
   tmp_path = tmp_name.data();
   return fd;
 }
@@ -184,7 +182,7 @@ RegularTarget regular_target(const std::string& path) {
   RegularTarget target{write_target(path), std::nullopt};
   struct stat st {};
   if (::stat(target.path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) fail("Could not write", path, EISDIR);
+    if (S_ISDIR(st.st_mode)) fail(FileStep::write, path, EISDIR);
     target.mode = st.st_mode & 07777;
   }
   return target;
@@ -198,7 +196,7 @@ Fd open_special_for_writing(const std::string& path, const std::stop_token& stop
     Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() >= 0) return fd;
     if (errno == EINTR) continue;
-    if (errno != ENXIO) fail("Could not write", path, errno);
+    if (errno != ENXIO) fail(FileStep::write, path, errno);
     if (stop.stop_requested()) throw StopRequested();
     if (!stop.stop_possible()) {
       ::usleep(READER_POLL_MS * 1000);
@@ -216,8 +214,8 @@ void write_special_file(const std::string& path, const std::vector<std::string>&
   Fd fd = open_special_for_writing(path, stop);
   if (stop.stop_requested()) throw StopRequested();
   write_all(
-      fd.get(), pieces, [&](int err) { fail("Could not write", path, err); }, stop, true);
-  if (::close(fd.release()) != 0) fail("Could not write", path, errno);
+      fd.get(), pieces, [&](int err) { fail(FileStep::write, path, err); }, stop, true);
+  if (::close(fd.release()) != 0) fail(FileStep::write, path, errno);
 }
 
 }  // namespace
@@ -225,13 +223,13 @@ void write_special_file(const std::string& path, const std::vector<std::string>&
 std::string read_file(const std::string& path) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer before fstat could refuse it.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) fail("Could not open", path, errno);
+  if (fd.get() < 0) fail(FileStep::open, path, errno);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) fail("Could not read", path, errno);
-  if (S_ISDIR(st.st_mode)) fail("Could not read", path, EISDIR);
+  if (::fstat(fd.get(), &st) != 0) fail(FileStep::read, path, errno);
+  if (S_ISDIR(st.st_mode)) fail(FileStep::read, path, EISDIR);
   if (!S_ISREG(st.st_mode))
-    throw FileError("Could not read " + quoted(path) +
-                    ": it is not a regular file (a device, a pipe or a socket)");
+    throw FileError(FileStep::read, path, "it is not a regular file (a device, a pipe or a socket)",
+                    FileProblem::not_regular);
   if (static_cast<std::uint64_t>(st.st_size) > MAX_INPUT_BYTES) too_large(path);
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
@@ -274,7 +272,7 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
   Fd fd = make_temporary(target.path.parent_path(), path, tmp_path);
   auto fail_and_clean = [&](int err) {
     ::unlink(tmp_path.c_str());
-    fail("Could not write", path, err);
+    fail(FileStep::write, path, err);
   };
   write_all(fd.get(), pieces, fail_and_clean);
   if (::fchmod(fd.get(), mode) != 0) fail_and_clean(errno);
@@ -290,7 +288,7 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
 
 void check_replaceable(const std::string& path) {
   if (is_special_file(path)) {
-    if (::access(path.c_str(), W_OK) != 0) fail("Could not write", path, errno);
+    if (::access(path.c_str(), W_OK) != 0) fail(FileStep::write, path, errno);
     return;
   }
   const RegularTarget target = regular_target(path);
@@ -298,7 +296,7 @@ void check_replaceable(const std::string& path) {
   // The probe's short name would pass where the real one does not.
   const long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   if (name_max > 0 && target.path.filename().native().size() > static_cast<std::size_t>(name_max))
-    fail("Could not write", path, ENAMETOOLONG);
+    fail(FileStep::write, path, ENAMETOOLONG);
   // In a sticky folder (such as /tmp) only the owner of a file, of the folder, or root may
   // replace the file: the rename at the end would fail.
   struct stat folder_st {
@@ -307,7 +305,7 @@ void check_replaceable(const std::string& path) {
   if (target.mode && me != 0 && ::stat(folder.c_str(), &folder_st) == 0 &&
       (folder_st.st_mode & S_ISVTX) && folder_st.st_uid != me &&
       ::stat(target.path.c_str(), &file_st) == 0 && file_st.st_uid != me)
-    fail("Could not write", path, EPERM);
+    fail(FileStep::write, path, EPERM);
   // The temporary file the write would make, made and removed again.
   std::string tmp_path;
   Fd fd = make_temporary(target.path.parent_path(), path, tmp_path);

@@ -17,23 +17,21 @@ namespace kotrel::platform {
 
 namespace {
 
-std::string quoted(const std::string& path) {
-  return "'" + path + "'";
+[[noreturn]] void fail_with(FileStep step, const std::string& path, const std::string& reason,
+                            FileProblem problem = FileProblem::system) {
+  throw FileError(step, path, reason, problem);
 }
 
-[[noreturn]] void fail_with(const std::string& what, const std::string& path,
-                            const std::string& reason) {
-  throw FileError(what + " " + quoted(path) + ": " + reason);
-}
-
-[[noreturn]] void fail(const std::string& what, const std::string& path, DWORD err) {
-  fail_with(what, path, windows_error_text(err));
+[[noreturn]] void fail(FileStep step, const std::string& path, DWORD err) {
+  const bool missing = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
+  fail_with(step, path, windows_error_text(err),
+            missing ? FileProblem::not_found : FileProblem::system);
 }
 
 // The system would only say "Access is denied" for a folder; this says what is wrong, in the
 // words POSIX uses.
-[[noreturn]] void fail_for_folder(const std::string& what, const std::string& path) {
-  fail_with(what, path, std::make_error_code(std::errc::is_a_directory).message());
+[[noreturn]] void fail_for_folder(FileStep step, const std::string& path) {
+  fail_with(step, path, std::make_error_code(std::errc::is_a_directory).message());
 }
 
 // Closes a handle on every path out of a function.
@@ -82,13 +80,14 @@ Handle create_temporary(const std::string& path, std::wstring& wide_name) {
     }
     const DWORD err = ::GetLastError();
     if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt == 100) {
-      fail("Could not write", path, err);
+      fail(FileStep::write, path, err);
     }
   }
 }
 
 [[noreturn]] void too_large(const std::string& name) {
-  fail_with("Could not read", name, "it is larger than 2 GiB, far beyond any subtitle file");
+  fail_with(FileStep::read, name, "it is larger than 2 GiB, far beyond any subtitle file",
+            FileProblem::too_large);
 }
 
 // Reads `file` to its end; more than MAX_INPUT_BYTES fails (a file may grow while it is read).
@@ -101,7 +100,7 @@ std::string read_all(HANDLE file, const std::string& name, std::size_t expected)
     if (!::ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr)) {
       const DWORD err = ::GetLastError();
       if (err == ERROR_BROKEN_PIPE) break;  // the end of a pipe
-      fail("Could not read", name, err);
+      fail(FileStep::read, name, err);
     }
     if (n == 0) break;
     if (data.size() + n > MAX_INPUT_BYTES) too_large(name);
@@ -132,8 +131,8 @@ void write_all(HANDLE file, const std::vector<std::string>& pieces,
 DWORD replaced_attributes(const std::string& path, const std::wstring& wide) {
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return attributes;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) fail_for_folder("Could not write", path);
-  if (attributes & FILE_ATTRIBUTE_READONLY) fail("Could not write", path, ERROR_ACCESS_DENIED);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) fail_for_folder(FileStep::write, path);
+  if (attributes & FILE_ATTRIBUTE_READONLY) fail(FileStep::write, path, ERROR_ACCESS_DENIED);
   return attributes;
 }
 
@@ -152,15 +151,16 @@ std::string read_file(const std::string& path) {
   const std::wstring wide = utf8_to_wide(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    fail_for_folder("Could not read", path);
+    fail_for_folder(FileStep::read, path);
   }
   // Others may go on reading, writing or renaming the file, as they may on POSIX.
   Handle file(::CreateFileW(wide.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) fail("Could not open", path, ::GetLastError());
+  if (!file.valid()) fail(FileStep::open, path, ::GetLastError());
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    fail_with("Could not read", path, "it is not a regular file (a device, a pipe or a socket)");
+    fail_with(FileStep::read, path, "it is not a regular file (a device, a pipe or a socket)",
+              FileProblem::not_regular);
   }
   LARGE_INTEGER size{};
   if (::GetFileSizeEx(file.get(), &size) &&
@@ -211,7 +211,7 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
   auto fail_and_clean = [&](DWORD err) {
     file.close();
     ::DeleteFileW(tmp.c_str());
-    fail("Could not write", path, err);
+    fail(FileStep::write, path, err);
   };
 
   write_all(file.get(), pieces, fail_and_clean);

@@ -12,4 +12,12 @@ std::string join_path(const std::string& left, const std::string& right) {
   return left + PATH_SEPARATOR + right;
 }
 
+std::string quoted(const std::string& path) {
+  return "'" + path + "'";
+}
+
+std::string quoted(const std::filesystem::path& path) {
+  return quoted(to_utf8(path));
+}
+
 }  // namespace kotrel::platform

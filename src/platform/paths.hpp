@@ -26,4 +26,9 @@ std::filesystem::path to_fs_path(const std::string& utf8_path);
 // The path as UTF-8 text.
 std::string to_utf8(const std::filesystem::path& path);
 
+// A name as messages show it, above all a file's or a folder's: in single quotes, as the user
+// gave it.
+std::string quoted(const std::string& path);
+std::string quoted(const std::filesystem::path& path);
+
 }  // namespace kotrel::platform

@@ -1,15 +1,13 @@
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "engine/translation/target_languages.hpp"
+#include "settings/interface_languages.hpp"
 #include "settings/settings.hpp"
 
 namespace kotrel {
 
 namespace {
-
-constexpr std::array<std::string_view, 3> LANGUAGE_NAMES = {"English", "VietNam", "China"};
 
 const nlohmann::json* member(const SettingsMap& cfg, const char* key) {
   if (!cfg.is_object()) return nullptr;
@@ -30,7 +28,8 @@ Settings initial_choices(const SettingsMap& cfg, const TargetCatalogue& catalogu
 
   if (const nlohmann::json* language = member(cfg, "language"); language && language->is_string()) {
     const auto& name = language->get_ref<const std::string&>();
-    if (std::find(LANGUAGE_NAMES.begin(), LANGUAGE_NAMES.end(), name) != LANGUAGE_NAMES.end()) {
+    if (std::find(INTERFACE_LANGUAGE_NAMES.begin(), INTERFACE_LANGUAGE_NAMES.end(), name) !=
+        INTERFACE_LANGUAGE_NAMES.end()) {
       choices.language = name;
     }
   }

@@ -2,12 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
 
-#include "engine/file_io.hpp"
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
 #include "platform/line_ends.hpp"
 #include "platform/paths.hpp"
 #include "settings/json_compat.hpp"
@@ -37,18 +36,14 @@ std::optional<std::string> read_settings_file(const std::string& path) {
   if (!fs::is_regular_file(file, ec) || ec) return std::nullopt;
   const std::uintmax_t size = fs::file_size(file, ec);
   if (ec || size > MAX_FILE_SIZE) return std::nullopt;
-
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content;
-  // Bounded read: the file may have grown since its size was taken.
-  content.resize(static_cast<std::size_t>(MAX_FILE_SIZE) + 1);
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
-  if (in.bad()) return std::nullopt;
-  const auto count = static_cast<std::size_t>(in.gcount());
-  if (count > MAX_FILE_SIZE) return std::nullopt;
-  content.resize(count);
-  return content;
+  try {
+    std::string content = platform::read_file(path);
+    // The file may have grown since its size was taken.
+    if (content.size() > MAX_FILE_SIZE) return std::nullopt;
+    return content;
+  } catch (const platform::FileError&) {
+    return std::nullopt;
+  }
 }
 
 // Thrown out of the parser when the text nests too deeply.
@@ -155,9 +150,9 @@ std::string format_config(const Settings& cfg) {
 
 void save_config(const Settings& cfg, const std::string& path) {
   try {
-    create_parent_folders(path);
+    platform::create_parent_folders(path);
     if (!may_replace(path)) return;
-    write_file_atomically(path, format_config(cfg));
+    platform::replace_file(path, {format_config(cfg)});
   } catch (...) {
     // Saving is best effort: closing the window must never fail because of it.
   }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "settings/interface_languages.hpp"
+
 namespace kotrel {
 
 // Symbols outside the Basic Multilingual Plane, the variation selector and the full-width marks
@@ -64,6 +66,74 @@ const LanguageTable LANGUAGES = {
          {"state_stopped", "stopped"},
          {"queue_summary", "%1 written, %2 failed, %3 subtitle blocks left untranslated."},
          {"arg_ignored", "ignored argument \"%1\" (the window opens existing files)"},
+         {"service_google", "Google Translate"},
+         {"service_server", "the translation server at %1"},
+         {"fail_input_missing", "The input file '%1' does not exist."},
+         {"fail_cannot_open", "Could not open '%1': %2"},
+         {"fail_cannot_read", "Could not read '%1': %2"},
+         {"fail_input_too_large",
+          "Could not read '%1': it is larger than 2 GiB, far beyond any subtitle file."},
+         {"fail_input_not_regular",
+          "Could not read '%1': it is not a regular file (a device, a pipe or a socket)."},
+         {"fail_input_changed",
+          "'%1' was changed while it was being translated, so its translation was not written "
+          "over it and the changes are kept. Translate it again."},
+         {"fail_cannot_write", "Could not write '%1': %2"},
+         {"fail_cannot_create_folder", "Could not create folder '%1': %2"},
+         {"fail_not_subrip",
+          "'%1' is not a SubRip file: no timing lines (like 00:00:01,000 --> 00:00:04,000) were "
+          "found. Check that it is a SubRip (.srt) subtitle file."},
+         {"fail_webvtt",
+          "'%1' is a WebVTT file, not a SubRip file. Convert it to SubRip (.srt) with a subtitle "
+          "editor first."},
+         {"fail_microdvd",
+          "'%1' is not a SubRip file: it holds MicroDVD subtitles, which count video frames "
+          "instead of giving times. Convert it to SubRip (.srt) with a subtitle editor first."},
+         {"fail_substation",
+          "'%1' is not a SubRip file: it holds SubStation Alpha (.ssa/.ass) subtitles. Convert it "
+          "to SubRip (.srt) with a subtitle editor first."},
+         {"fail_utf16_without_mark",
+          "'%1' is %2 text without a byte-order mark. Save it again as UTF-8 with a text editor."},
+         {"fail_invalid_utf8", "'%1' is not valid UTF-8 text (invalid byte at offset %2)."},
+         {"fail_damaged_utf8",
+          "'%1' is UTF-8 text with damaged bytes (the first at offset %2). Repair it, or save it "
+          "again as UTF-8 with a text editor."},
+         {"fail_wrong_encoding",
+          "'%1' is not valid %2 text (invalid byte at offset %3). Check the encoding that was "
+          "given."},
+         {"fail_damaged_with_mark",
+          "'%1' is %2 text (it begins with that byte-order mark) but is damaged at byte %3. "
+          "Repair it, or save it again as UTF-8 with a text editor."},
+         {"fail_damaged_iso_2022",
+          "'%1' holds the escape sequences of %2 text but is damaged at byte %3. Save it again as "
+          "UTF-8 with a text editor."},
+         {"fail_unknown_encoding",
+          "'%1' is not valid UTF-8 text, and its encoding could not be recognised. Save it again "
+          "as UTF-8 with a text editor."},
+         {"fail_unsure_encoding",
+          "'%1' is not valid UTF-8 text, and its encoding could not be recognised with confidence "
+          "(perhaps %2). Save it again as UTF-8 with a text editor."},
+         {"fail_service_blocked",
+          "%1 is blocking requests from this network (HTTP %2): it answered with its "
+          "unusual-traffic page."},
+         {"fail_all_ways_blocked",
+          "%1 is blocking requests from this network (clients %2). Wait a while (such a block "
+          "lasts minutes to hours), try another network, or set %3 to use the official Cloud "
+          "Translation API."},
+         {"fail_no_way_works", "%3 No keyless way to %1 works now (clients %2)."},
+         {"fail_quota_used_up",
+          "%1 refused the request (HTTP %2): the API key's quota is used up. Try again once it "
+          "resets, or raise it in the Google Cloud console."},
+         {"fail_key_refused", "%1 refused the API key (HTTP %2). Check the key in %3."},
+         {"fail_unreachable", "Could not reach %1: %2"},
+         {"fail_timed_out", "%1 did not answer in time: %2"},
+         {"fail_bad_endpoint_address",
+          "The translation endpoint (%1) must be an http:// or https:// address such as "
+          "https://translate.googleapis.com."},
+         {"fail_bad_key_characters",
+          "The API key in %1 holds characters that no API key has; set it again."},
+         {"fail_nothing_translated", "No subtitle text could be translated. Last error: %1"},
+         {"fail_client_not_created", "The translation client could not be created."},
      }},
     {"VietNam",
      {
@@ -120,6 +190,80 @@ const LanguageTable LANGUAGES = {
          {"state_stopped", "đã dừng"},
          {"queue_summary", "Đã ghi %1 file, %2 file lỗi, %3 khối phụ đề chưa dịch được."},
          {"arg_ignored", "bỏ qua tham số \"%1\" (chương trình chỉ mở các file có sẵn)"},
+         {"service_google", "Google Translate"},
+         {"service_server", "máy chủ dịch tại %1"},
+         {"fail_input_missing", "File Input '%1' không tồn tại."},
+         {"fail_cannot_open", "Không mở được file '%1': %2"},
+         {"fail_cannot_read", "Không đọc được file '%1': %2"},
+         {"fail_input_too_large",
+          "Không đọc được file '%1': file lớn hơn 2 GiB, quá lớn so với bất kỳ file phụ đề nào."},
+         {"fail_input_not_regular",
+          "Không đọc được '%1': đây không phải là file thông thường (mà là thiết bị, pipe hoặc "
+          "socket)."},
+         {"fail_input_changed",
+          "File '%1' đã bị thay đổi trong lúc đang dịch, nên bản dịch không được ghi đè lên file "
+          "và các thay đổi vẫn được giữ nguyên. Hãy dịch lại."},
+         {"fail_cannot_write", "Không ghi được file '%1': %2"},
+         {"fail_cannot_create_folder", "Không tạo được thư mục '%1': %2"},
+         {"fail_not_subrip",
+          "'%1' không phải là file SubRip: không tìm thấy dòng thời gian nào (dạng "
+          "00:00:01,000 --> 00:00:04,000). Hãy kiểm tra xem đây có đúng là file phụ đề SubRip "
+          "(.srt) không."},
+         {"fail_webvtt",
+          "'%1' là file WebVTT, không phải file SubRip. Hãy chuyển file sang SubRip (.srt) bằng "
+          "một trình biên tập phụ đề trước."},
+         {"fail_microdvd",
+          "'%1' không phải là file SubRip: đây là phụ đề MicroDVD, tính theo khung hình video "
+          "thay vì theo thời gian. Hãy chuyển file sang SubRip (.srt) bằng một trình biên tập "
+          "phụ đề trước."},
+         {"fail_substation",
+          "'%1' không phải là file SubRip: đây là phụ đề SubStation Alpha (.ssa/.ass). Hãy "
+          "chuyển file sang SubRip (.srt) bằng một trình biên tập phụ đề trước."},
+         {"fail_utf16_without_mark",
+          "'%1' là văn bản %2 không có BOM (byte-order mark). Hãy dùng trình soạn thảo văn bản "
+          "lưu lại file dưới dạng UTF-8."},
+         {"fail_invalid_utf8",
+          "'%1' không phải là văn bản UTF-8 hợp lệ (byte không hợp lệ ở vị trí %2)."},
+         {"fail_damaged_utf8",
+          "'%1' là văn bản UTF-8 bị hỏng một số byte (byte hỏng đầu tiên ở vị trí %2). Hãy sửa "
+          "file, hoặc dùng trình soạn thảo văn bản lưu lại file dưới dạng UTF-8."},
+         {"fail_wrong_encoding",
+          "'%1' không phải là văn bản %2 hợp lệ (byte không hợp lệ ở vị trí %3). Hãy kiểm tra "
+          "lại bảng mã đã chọn."},
+         {"fail_damaged_with_mark",
+          "'%1' là văn bản %2 (file bắt đầu bằng BOM của bảng mã này) nhưng bị hỏng ở byte %3. "
+          "Hãy sửa file, hoặc dùng trình soạn thảo văn bản lưu lại file dưới dạng UTF-8."},
+         {"fail_damaged_iso_2022",
+          "'%1' chứa các chuỗi escape của văn bản %2 nhưng bị hỏng ở byte %3. Hãy dùng trình "
+          "soạn thảo văn bản lưu lại file dưới dạng UTF-8."},
+         {"fail_unknown_encoding",
+          "'%1' không phải là văn bản UTF-8 hợp lệ và không nhận diện được bảng mã của file. Hãy "
+          "dùng trình soạn thảo văn bản lưu lại file dưới dạng UTF-8."},
+         {"fail_unsure_encoding",
+          "'%1' không phải là văn bản UTF-8 hợp lệ và không nhận diện chắc chắn được bảng mã của "
+          "file (có thể là %2). Hãy dùng trình soạn thảo văn bản lưu lại file dưới dạng UTF-8."},
+         {"fail_service_blocked",
+          "%1 đang chặn các yêu cầu từ mạng này (HTTP %2): dịch vụ trả về trang cảnh báo lưu "
+          "lượng bất thường."},
+         {"fail_all_ways_blocked",
+          "%1 đang chặn các yêu cầu từ mạng này (client %2). Hãy đợi một lúc (việc chặn thường "
+          "kéo dài từ vài phút đến vài giờ), thử một mạng khác, hoặc đặt biến %3 để dùng Cloud "
+          "Translation API chính thức."},
+         {"fail_no_way_works",
+          "%3 Hiện không còn cách nào dùng được %1 mà không cần API key (client %2)."},
+         {"fail_quota_used_up",
+          "%1 từ chối yêu cầu (HTTP %2): hạn mức của API key đã dùng hết. Hãy thử lại khi hạn "
+          "mức được đặt lại, hoặc tăng hạn mức trong Google Cloud console."},
+         {"fail_key_refused", "%1 từ chối API key (HTTP %2). Hãy kiểm tra lại khóa trong %3."},
+         {"fail_unreachable", "Không kết nối được tới %1: %2"},
+         {"fail_timed_out", "%1 không phản hồi kịp thời: %2"},
+         {"fail_bad_endpoint_address",
+          "Địa chỉ dịch vụ dịch (%1) phải là một địa chỉ http:// hoặc https://, ví dụ "
+          "https://translate.googleapis.com."},
+         {"fail_bad_key_characters",
+          "API key trong %1 chứa ký tự mà không API key nào có; hãy đặt lại."},
+         {"fail_nothing_translated", "Không dịch được dòng phụ đề nào. Lỗi gần nhất: %1"},
+         {"fail_client_not_created", "Không khởi tạo được thành phần dịch thuật."},
      }},
     {"China",
      {
@@ -173,10 +317,70 @@ const LanguageTable LANGUAGES = {
          {"state_stopped", "已停止"},
          {"queue_summary", "已写入 %1 个文件, %2 个失败, %3 个字幕块未能翻译。"},
          {"arg_ignored", "已忽略参数 \"%1\" (只能打开已存在的文件)"},
+         {"service_google", "Google Translate"},
+         {"service_server", "位于 %1 的翻译服务器"},
+         {"fail_input_missing", "输入文件“%1”不存在。"},
+         {"fail_cannot_open", "无法打开文件“%1”：%2"},
+         {"fail_cannot_read", "无法读取文件“%1”：%2"},
+         {"fail_input_too_large", "无法读取文件“%1”：文件超过 2 GiB，远大于任何字幕文件。"},
+         {"fail_input_not_regular", "无法读取“%1”：它不是普通文件（而是设备、管道或套接字）。"},
+         {"fail_input_changed",
+          "“%1”在翻译过程中被修改，因此译文没有覆盖它，修改已保留。请重新翻译。"},
+         {"fail_cannot_write", "无法写入文件“%1”：%2"},
+         {"fail_cannot_create_folder", "无法创建文件夹“%1”：%2"},
+         {"fail_not_subrip",
+          "“%1”不是 SubRip 文件：未找到时间轴行（例如 00:00:01,000 --> 00:00:04,000）。请确认它是 "
+          "SubRip (.srt) 字幕文件。"},
+         {"fail_webvtt",
+          "“%1”是 WebVTT 文件，不是 SubRip 文件。请先用字幕编辑器将其转换为 SubRip (.srt)。"},
+         {"fail_microdvd",
+          "“%1”不是 SubRip 文件：它是 MicroDVD 字幕，按视频帧计数而不是给出时间。请先用字幕编辑器"
+          "将其转换为 SubRip (.srt)。"},
+         {"fail_substation",
+          "“%1”不是 SubRip 文件：它是 SubStation Alpha (.ssa/.ass) 字幕。请先用字幕编辑器将其转换"
+          "为 SubRip (.srt)。"},
+         {"fail_utf16_without_mark",
+          "“%1”是不带字节顺序标记 (BOM) 的 %2 文本。请用文本编辑器将其另存为 UTF-8。"},
+         {"fail_invalid_utf8", "“%1”不是有效的 UTF-8 文本（偏移量 %2 处有无效字节）。"},
+         {"fail_damaged_utf8",
+          "“%1”是含有损坏字节的 UTF-8 文本（第一个位于偏移量 %2 处）。请修复它，或用文本编辑器将其"
+          "另存为 UTF-8。"},
+         {"fail_wrong_encoding",
+          "“%1”不是有效的 %2 文本（偏移量 %3 处有无效字节）。请检查所指定的编码。"},
+         {"fail_damaged_with_mark",
+          "“%1”是 %2 文本（以该编码的字节顺序标记开头），但在第 %3 字节处损坏。请修复它，或用文本"
+          "编辑器将其另存为 UTF-8。"},
+         {"fail_damaged_iso_2022",
+          "“%1”含有 %2 文本的转义序列，但在第 %3 字节处损坏。请用文本编辑器将其另存为 UTF-8。"},
+         {"fail_unknown_encoding",
+          "“%1”不是有效的 UTF-8 文本，且无法识别其编码。请用文本编辑器将其另存为 UTF-8。"},
+         {"fail_unsure_encoding",
+          "“%1”不是有效的 UTF-8 文本，且无法确定其编码（可能是 %2）。请用文本编辑器将其另存为 "
+          "UTF-8。"},
+         {"fail_service_blocked",
+          "%1 正在阻止来自此网络的请求 (HTTP %2)：它返回了“异常流量”页面。"},
+         {"fail_all_ways_blocked",
+          "%1 正在阻止来自此网络的请求（客户端 %2）。请稍等一段时间（此类封锁会持续几分钟到几小时）"
+          "，换一个网络，或设置 %3 以使用官方 Cloud Translation API。"},
+         {"fail_no_way_works", "%3 目前没有任何无需 API 密钥即可使用 %1 的方式（客户端 %2）。"},
+         {"fail_quota_used_up",
+          "%1 拒绝了请求 (HTTP %2)：API 密钥的配额已用完。请在配额重置后重试，或在 Google Cloud "
+          "控制台中提高配额。"},
+         {"fail_key_refused", "%1 拒绝了 API 密钥 (HTTP %2)。请检查 %3 中的密钥。"},
+         {"fail_unreachable", "无法连接到 %1：%2"},
+         {"fail_timed_out", "%1 未能及时响应：%2"},
+         {"fail_bad_endpoint_address",
+          "翻译服务地址 (%1) 必须是 http:// 或 https:// 地址，例如 "
+          "https://translate.googleapis.com。"},
+         {"fail_bad_key_characters",
+          "%1 中的 API 密钥含有任何 API 密钥都不会有的字符，请重新设置。"},
+         {"fail_nothing_translated", "没有任何字幕文本被翻译。最后一个错误：%1"},
+         {"fail_client_not_created", "无法创建翻译客户端。"},
      }},
 };
 
-const std::vector<std::string> INTERFACE_LANGUAGES = {"English", "VietNam", "China"};
+const std::vector<std::string> INTERFACE_LANGUAGES(INTERFACE_LANGUAGE_NAMES.begin(),
+                                                   INTERFACE_LANGUAGE_NAMES.end());
 
 const std::string& ui_text(std::string_view language, std::string_view key) {
   const auto table = LANGUAGES.find(language);

@@ -13,7 +13,7 @@ using LanguageTable = std::map<std::string, TextTable, std::less<>>;
 
 // Interface language -> text key -> text; the same keys in every language.
 extern const LanguageTable LANGUAGES;
-// The interface languages in selector order: "English", "VietNam", "China".
+// The interface languages in selector order (settings/interface_languages.hpp).
 extern const std::vector<std::string> INTERFACE_LANGUAGES;
 
 // The text of `key` in `language`; both must exist.

@@ -24,10 +24,12 @@
 #include "engine/translation/translation_client.hpp"
 #include "platform/paths.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/failure_texts.hpp"
 #include "ui/file_queue.hpp"
 #include "ui/interface_texts.hpp"
 #include "ui/job_controller.hpp"
 #include "ui/main_window.hpp"
+#include "ui/theme.hpp"
 
 namespace kotrel {
 
@@ -35,7 +37,6 @@ namespace {
 
 const QString ERROR_TITLE = QStringLiteral("Error");
 const QString OK_TITLE = QStringLiteral("OK");
-const QString START_FG = QStringLiteral("#11111b");
 
 std::string trimmed(const QString& text) {
   return trim_whitespace(text.toStdString());
@@ -392,8 +393,10 @@ void SRTTranslatorApp::show_job_done(const QString& out_file, long long untransl
     dialogs_->open_location(QDir::toNativeSeparators(written.absolutePath()));
 }
 
-void SRTTranslatorApp::show_job_error(const QString& description) {
+void SRTTranslatorApp::show_job_error(const FailureReason& reason) {
   const QString prefix = text("err_msg");
+  const QString description =
+      QString::fromStdString(failure_text(current_lang.get().toStdString(), reason));
   set_progress_state(QStringLiteral("failed"));
   log(QStringLiteral("\n[") + without_final_colon(prefix) + QStringLiteral("]: ") + description);
   if (queue_running_) {

@@ -169,6 +169,7 @@ void JobController::schedule_drain() {
 }
 
 void JobController::drain() {
+  namespace ev = job_event;
   // A wake-up while a cut-short drain waits for its turn changes nothing: that turn comes.
   if (resume_->isActive()) return;
   const QPointer<JobController> alive(this);
@@ -206,42 +207,54 @@ void JobController::drain() {
     const JobEvent event = std::move(pending_.front());
     pending_.pop_front();
     format_log_lines(event, add_line);
-
-    if (const auto* cue = std::get_if<job_event::CueDone>(&event)) {
-      current = cue->index;
-      total = cue->total;
-      progress_waiting = true;
-      // The bar steps through every whole percent, as it would with one update per block.
-      if (const long long percent = whole_percent(current, total); percent != shown_percent_) {
-        shown_percent_ = percent;
-        Q_EMIT progress(current, total);
-        progress_waiting = false;
-      }
-      continue;
-    }
-    if (const auto* kept = std::get_if<job_event::Untranslated>(&event)) {
-      untranslated_ = kept->count;
-      total_ = kept->total;
-    }
-    const bool outcome = std::holds_alternative<job_event::Done>(event) ||
-                         std::holds_alternative<job_event::Failed>(event) ||
-                         std::holds_alternative<job_event::Cancelled>(event) ||
-                         std::holds_alternative<job_event::Finished>(event);
-    if (!outcome) continue;
-    flush();
-    // A modal result dialog runs its own event loop; the events behind it are shown meanwhile.
-    if (!pending_.empty()) schedule_drain();
-    if (const auto* done = std::get_if<job_event::Done>(&event)) {
-      Q_EMIT succeeded(QString::fromStdString(done->out_file), untranslated_, total_);
-    } else if (const auto* failure = std::get_if<job_event::Failed>(&event)) {
-      Q_EMIT failed(QString::fromStdString(failure->description));
-    } else if (std::holds_alternative<job_event::Cancelled>(event)) {
-      Q_EMIT stopped();
-    } else {
-      cancel_grace_->stop();
-      active_ = false;
-      Q_EMIT finished();
-    }
+    // The lines so far are shown before an outcome; a modal result dialog runs its own event loop,
+    // and the events behind it are shown meanwhile.
+    auto before_outcome = [&] {
+      flush();
+      if (!pending_.empty()) schedule_drain();
+    };
+    std::visit(
+        Overloaded{
+            [&](const ev::CueDone& cue) {
+              current = cue.index;
+              total = cue.total;
+              progress_waiting = true;
+              // The bar steps through every whole percent, as it would with one update per block.
+              if (const long long percent = whole_percent(current, total);
+                  percent != shown_percent_) {
+                shown_percent_ = percent;
+                Q_EMIT progress(current, total);
+                progress_waiting = false;
+              }
+            },
+            [&](const ev::Untranslated& kept) {
+              untranslated_ = kept.count;
+              total_ = kept.total;
+            },
+            [&](const ev::Done& done) {
+              before_outcome();
+              Q_EMIT succeeded(QString::fromStdString(done.out_file), untranslated_, total_);
+            },
+            [&](const ev::Failed& failure) {
+              before_outcome();
+              Q_EMIT failed(failure.reason);
+            },
+            [&](const ev::Cancelled&) {
+              before_outcome();
+              Q_EMIT stopped();
+            },
+            [&](const ev::Finished&) {
+              before_outcome();
+              cancel_grace_->stop();
+              active_ = false;
+              Q_EMIT finished();
+            },
+            // Shown by their log lines alone.
+            [](const ev::OneOf<ev::InputDecoded, ev::Started, ev::ClientNotice, ev::BatchFallback,
+                               ev::BatchNotRetried, ev::ServiceStopped, ev::BatchesStopped,
+                               ev::PacingSlowed, ev::IrregularBlocks> auto&) {},
+        },
+        event);
     if (!alive) return;
   }
   flush();

@@ -69,7 +69,8 @@ class JobController : public QObject {
   void progress(long long current, long long total);
   // The output is written; `untranslated` of `total` blocks kept their original text.
   void succeeded(const QString& out_file, long long untranslated, long long total);
-  void failed(const QString& description);
+  // The job failed: `reason` holds its English description and, when known, its code.
+  void failed(const kotrel::FailureReason& reason);
   // The job was stopped on request; nothing was written.
   void stopped();
   // The job's last event.

@@ -11,6 +11,7 @@
 
 #include "engine/job/srt_job.hpp"
 #include "settings/settings.hpp"
+#include "ui/theme.hpp"
 #include "ui/value_holder.hpp"
 
 class QAbstractButton;
@@ -75,7 +76,7 @@ class SRTTranslatorApp : public QMainWindow {
   void set_stall_notice_after(std::chrono::milliseconds after);
   // The window's side of a job's outcome reports (run on the GUI thread).
   void show_job_done(const QString& out_file, long long untranslated, long long total);
-  void show_job_error(const QString& description);
+  void show_job_error(const FailureReason& reason);
   void show_job_stopped();
   // A file handed to the program (its one start argument, or a drop from the file manager): the
   // path goes into the input field as if typed there, so the output is suggested; nothing starts.
@@ -216,14 +217,5 @@ class SRTTranslatorApp : public QMainWindow {
   bool queue_running_ = false;
   bool queue_stopping_ = false;
 };
-
-// The colours a push button shows now; the hover handlers and the start button's states change
-// them.
-QString button_background(const QPushButton* button);
-QString button_foreground(const QPushButton* button);
-// Button texts are shown as given ("&" is no shortcut marker here).
-void set_button_text(QAbstractButton* button, const QString& text);
-QString shown_text(const QAbstractButton* button);
-void set_button_colors(QPushButton* button, const QString& background, const QString& foreground);
 
 }  // namespace kotrel

@@ -1,5 +1,7 @@
 #include "ui/interface_texts.hpp"
 
+#include "engine/failure_reason.hpp"
+
 #include <gtest/gtest.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
@@ -88,7 +90,11 @@ TEST(InterfaceTexts, EveryLanguageHasTheSameKeys) {
       EXPECT_EQ(back, text) << key;
       EXPECT_TRUE(is_nfc(text)) << key;
     }
+    // Every failure code has its text, and the service its two names.
     std::vector<std::string> expected = TEXT_KEYS;
+    expected.insert(expected.end(), {"service_google", "service_server"});
+    for (int code = 1; code < static_cast<int>(FailureCode::end_); ++code)
+      expected.push_back("fail_" + std::string(failure_code_name(static_cast<FailureCode>(code))));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
   }

@@ -24,6 +24,12 @@
 #include "ui/job_controller.hpp"
 #include "window_fixture.hpp"
 
+#if KOTREL_WITH_TRANSLATOR
+#include "engine/translation/google/endpoint_chain.hpp"
+#include "engine/translation/google/google_client.hpp"
+#include "support/fake_server.hpp"
+#endif
+
 namespace kotrel::test {
 namespace {
 
@@ -347,6 +353,37 @@ TEST_F(JobControlTest, FolderAsInputFailsWithTheLocalizedLineAndDialog) {
   EXPECT_EQ(find<QProgressBar>("progress_bar")->value(), 0);
   EXPECT_EQ(find<QLabel>("lbl_progress")->text(), "0%");
 }
+
+#if KOTREL_WITH_TRANSLATOR
+// The engine's failure reaches the window as a code, told in the interface's language; the
+// blocked service's own address stays as it is.
+TEST_F(JobControlTest, AServiceThatBlocksEveryClientIsToldInTheInterfaceLanguage) {
+  FakeServer server;
+  server.block_client("*");
+  GoogleClientOptions options;
+  options.base_url = server.base_url();
+  options.endpoint_rest = std::make_shared<google::EndpointRest>();
+  options.sleep = [](std::chrono::milliseconds) {};
+  auto& app = make_window(std::make_shared<GoogleClientProvider>(options));
+  auto* start = find<QPushButton>("btn_start");
+  pick(find<QComboBox>("cb_lang"), "VietNam");
+  app.input_var.set(q(write_srt("movie.srt", 3)));
+  start->click();
+  ASSERT_TRUE(pump_until([&] { return start->isEnabled(); }));
+  EXPECT_TRUE(finish_jobs());
+
+  const QString authority = QString::fromStdString(server.base_url()).mid(7);  // "http://"
+  const QString said = "Không dịch được dòng phụ đề nào. Lỗi gần nhất: Máy chủ dịch tại " +
+                       authority + " đang chặn các yêu cầu từ mạng này (client ";
+  ASSERT_EQ(dialogs->shown.size(), 1u);
+  EXPECT_TRUE(dialogs->shown[0].text.startsWith(ui("VietNam", "err_msg") + " " + said))
+      << dialogs->shown[0].text.toStdString();
+  EXPECT_EQ(log_lines().filter("[Có lỗi xảy ra]: " + said).size(), 1)
+      << log_lines().join(u'\n').toStdString();
+  // The log's own lines stay English.
+  EXPECT_EQ(log_lines().filter("Stopped sending to the translation service").size(), 1);
+}
+#endif
 
 TEST_F(JobControlTest, LanguageSwitchDuringAJobAndASecondJob) {
   const std::string in = write_srt("movie.srt", 2);

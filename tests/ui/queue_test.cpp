@@ -71,9 +71,9 @@ TEST_F(QueueTest, EveryFileRunsInTurnAndAFailingOneDoesNotStopTheRest) {
   const QStringList rows = shown_rows(model);
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0], "ep1.srt | ep1_vi.srt | " + done);
-  EXPECT_TRUE(rows[1].startsWith("ep2.srt | ep2_vi.srt | " +
-                                 ui("VietNam", "state_failed").arg("Could not open")))
-      << rows[1].toStdString();
+  // The missing file's reason in the interface's language.
+  const QString missing = ui("VietNam", "fail_input_missing").arg(q(ep2));
+  EXPECT_EQ(rows[1], "ep2.srt | ep2_vi.srt | " + ui("VietNam", "state_failed").arg(missing));
   EXPECT_EQ(rows[2], "ep3.srt | ep3_vi.srt | " + done);
   EXPECT_EQ(names_in(dir.path()),
             (std::vector<std::string>{"ep1.srt", "ep1_vi.srt", "ep3.srt", "ep3_vi.srt"}));
@@ -83,7 +83,7 @@ TEST_F(QueueTest, EveryFileRunsInTurnAndAFailingOneDoesNotStopTheRest) {
   const QStringList log = log_lines();
   EXPECT_EQ(log.filter(QRegularExpression("^Input : ")).size(), 3);
   EXPECT_EQ(log.filter(QRegularExpression("^DONE! Saved subtitle at: ")).size(), 2);
-  EXPECT_EQ(log.filter(QRegularExpression("^\\[Có lỗi xảy ra\\]: Could not open")).size(), 1);
+  EXPECT_EQ(log.filter("[Có lỗi xảy ra]: " + missing).size(), 1);
   std::lock_guard lock(script->mutex);
   ASSERT_EQ(script->created.size(), 2u);
   EXPECT_EQ(script->created[1], (std::pair<std::string, std::string>{"auto", "vi"}));

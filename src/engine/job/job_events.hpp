@@ -3,11 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <concepts>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "engine/failure_reason.hpp"
 #include "engine/subtitle/text_decoding.hpp"
 
 namespace kotrel {
@@ -75,9 +77,9 @@ struct Untranslated {
 struct Done {
   std::string out_file;
 };
-// The job failed; nothing more of it runs.
+// The job failed; nothing more of it runs. reason.description is the English text.
 struct Failed {
-  std::string description;
+  FailureReason reason;
 };
 // A stop was requested; nothing was written.
 struct Cancelled {};
@@ -94,6 +96,23 @@ using JobEvent =
                  job_event::Untranslated, job_event::Done, job_event::Failed, job_event::Cancelled,
                  job_event::Finished, job_event::BatchNotRetried, job_event::ServiceStopped,
                  job_event::PacingSlowed, job_event::BatchesStopped>;
+
+// The lambdas of one std::visit over a JobEvent, each for the events it takes. A visit names
+// every event in its lambdas (none takes `auto`), so an event that one of them does not handle
+// fails to compile.
+template <class... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+namespace job_event {
+// One of the named events: for a lambda that treats several of them alike
+// (`[](const job_event::OneOf<Started, Finished> auto&) {}`).
+template <class Event, class... Events>
+concept OneOf = (std::same_as<Event, Events> || ...);
+}  // namespace job_event
 
 // How many irregular blocks the warning names before "and N more".
 inline constexpr std::size_t IRREGULAR_BLOCKS_NAMED = 10;
@@ -133,34 +152,28 @@ std::string cancelled_line();
 
 template <class Emit>
 void format_log_lines(const JobEvent& event, Emit&& emit_line) {
-  if (const auto* e = std::get_if<job_event::CueDone>(&event)) {
-    emit_line(cue_line(*e));
-  } else if (const auto* e = std::get_if<job_event::Started>(&event)) {
-    emit_line(detail::started_line(*e));
-  } else if (const auto* e = std::get_if<job_event::BatchFallback>(&event)) {
-    emit_line(detail::fallback_line(*e));
-  } else if (const auto* e = std::get_if<job_event::BatchNotRetried>(&event)) {
-    emit_line(detail::not_retried_line(*e));
-  } else if (const auto* e = std::get_if<job_event::ServiceStopped>(&event)) {
-    emit_line(detail::service_stopped_line(*e));
-  } else if (const auto* e = std::get_if<job_event::PacingSlowed>(&event)) {
-    emit_line(detail::pacing_line(*e));
-  } else if (const auto* e = std::get_if<job_event::BatchesStopped>(&event)) {
-    emit_line(detail::batches_stopped_line(*e));
-  } else if (const auto* e = std::get_if<job_event::ClientNotice>(&event)) {
-    emit_line(e->line);
-  } else if (const auto* e = std::get_if<job_event::InputDecoded>(&event)) {
-    emit_line(detail::decoded_line(*e));
-  } else if (const auto* e = std::get_if<job_event::IrregularBlocks>(&event)) {
-    emit_line(detail::irregular_line(*e));
-  } else if (const auto* e = std::get_if<job_event::Untranslated>(&event)) {
-    emit_line(detail::untranslated_line(*e));
-  } else if (const auto* e = std::get_if<job_event::Done>(&event)) {
-    emit_line(std::string(HYPHEN_LINE));
-    emit_line(detail::done_line(*e));
-  } else if (std::holds_alternative<job_event::Cancelled>(event)) {
-    emit_line(detail::cancelled_line());
-  }
+  namespace ev = job_event;
+  std::visit(Overloaded{
+                 [&](const ev::CueDone& e) { emit_line(cue_line(e)); },
+                 [&](const ev::Started& e) { emit_line(detail::started_line(e)); },
+                 [&](const ev::BatchFallback& e) { emit_line(detail::fallback_line(e)); },
+                 [&](const ev::BatchNotRetried& e) { emit_line(detail::not_retried_line(e)); },
+                 [&](const ev::ServiceStopped& e) { emit_line(detail::service_stopped_line(e)); },
+                 [&](const ev::PacingSlowed& e) { emit_line(detail::pacing_line(e)); },
+                 [&](const ev::BatchesStopped& e) { emit_line(detail::batches_stopped_line(e)); },
+                 [&](const ev::ClientNotice& e) { emit_line(e.line); },
+                 [&](const ev::InputDecoded& e) { emit_line(detail::decoded_line(e)); },
+                 [&](const ev::IrregularBlocks& e) { emit_line(detail::irregular_line(e)); },
+                 [&](const ev::Untranslated& e) { emit_line(detail::untranslated_line(e)); },
+                 [&](const ev::Done& e) {
+                   emit_line(std::string(HYPHEN_LINE));
+                   emit_line(detail::done_line(e));
+                 },
+                 [&](const ev::Cancelled&) { emit_line(detail::cancelled_line()); },
+                 // Front ends show a failure their own way; the end of a job has no line.
+                 [](const ev::OneOf<ev::Failed, ev::Finished> auto&) {},
+             },
+             event);
 }
 
 template <class Emit>

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "engine/file_io.hpp"
+#include "engine/failure_reason.hpp"
 #include "engine/job/cancellation.hpp"
 #include "engine/subtitle/srt_reader.hpp"
 #include "platform/files.hpp"
@@ -13,6 +13,13 @@ namespace kotrel {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The input, which is also the output, changed while the job ran.
+class InputChanged : public platform::FileError, public CodedFailure {
+ public:
+  InputChanged(const std::string& description, const std::string& path)
+      : platform::FileError(description), CodedFailure(FailureCode::input_changed, {path}) {}
+};
 
 // Runs a file operation that may wait; a stop it gave way to becomes the job's cancellation.
 template <typename Operation>
@@ -57,7 +64,7 @@ SubtitleDocument JobFiles::read(std::string_view encoding) {
 
 void JobFiles::check_output() const {
   if (streams_.output_to_stdout) return;
-  create_parent_folders(out_file_);
+  platform::create_parent_folders(out_file_);
   platform::check_replaceable(out_file_);
 }
 
@@ -73,11 +80,12 @@ void JobFiles::write(const std::vector<std::string>& pieces) const {
     return;
   }
   if (input_stamp_ && stamp_of_input() != input_stamp_)
-    throw FileError("'" + in_file_ +
-                    "' was changed while it was being translated, so its translation was not "
-                    "written over it and the changes are kept. Translate it again.");
-  create_parent_folders(out_file_);
-  unless_stopped([&] { write_file_atomically(out_file_, pieces, stop_); });
+    throw InputChanged(platform::quoted(in_file_) +
+                           " was changed while it was being translated, so its translation was "
+                           "not written over it and the changes are kept. Translate it again.",
+                       in_file_);
+  // check_output made the output's folders before the job began.
+  unless_stopped([&] { platform::replace_file(out_file_, pieces, stop_); });
 }
 
 }  // namespace kotrel

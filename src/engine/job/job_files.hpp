@@ -39,7 +39,8 @@ class JobFiles {
   // than the folder takes, or a sticky folder keeps the file standing there for another user.
   // Makes the output's missing folders.
   void check_output() const;
-  // Writes the output. When the output is the input, only if the input is still as it was read.
+  // Writes the output into the folders check_output made (it is called first). When the output
+  // is the input, only if the input is still as it was read.
   // Throws FileError or Cancelled.
   void write(const std::vector<std::string>& pieces) const;
 

@@ -1,8 +1,8 @@
 #include "engine/job/srt_job.hpp"
 
 #include <exception>
+#include <memory>
 
-#include "engine/file_io.hpp"
 #include "engine/job/batch_pacing.hpp"
 #include "engine/job/cancellation.hpp"
 #include "engine/job/cue_layout.hpp"
@@ -18,17 +18,19 @@ namespace kotrel {
 
 namespace {
 
-class JobError : public std::runtime_error {
+class JobError : public std::runtime_error, public CodedFailure {
  public:
-  using std::runtime_error::runtime_error;
+  JobError(const std::string& description, FailureCode code,
+           std::shared_ptr<const FailureReason> cause = {})
+      : std::runtime_error(description), CodedFailure(code, {}, std::move(cause)) {}
 };
 
 // Translation results of one batch, and which cue texts could not be translated.
 struct BatchResult {
   std::vector<std::string> texts;
-  std::vector<bool> kept;      // per text: it came back untranslated, as itself
-  std::size_t translated = 0;  // non-empty cue texts the service translated
-  std::string last_error;
+  std::vector<bool> kept;        // per text: it came back untranslated, as itself
+  std::size_t translated = 0;    // non-empty cue texts the service translated
+  FailureReason last_error;      // no description: none failed
   bool reached_service = false;  // some call of the batch went to the service
 };
 
@@ -75,7 +77,7 @@ constexpr const char* EMPTY_ANSWER = "the service returned an empty translation"
 constexpr int BATCH_FAILURES_TO_STOP_BATCHES = 3;
 
 // Keeps one non-empty text in its original language, for `error`.
-void keep_original(BatchResult& result, const std::string& text, std::string error) {
+void keep_original(BatchResult& result, const std::string& text, FailureReason error) {
   result.texts.push_back(text);
   result.kept.push_back(true);
   result.last_error = std::move(error);
@@ -85,7 +87,7 @@ void keep_original(BatchResult& result, const std::string& text, std::string err
 // translation, so the text is kept and counted as untranslated.
 void take_translation(BatchResult& result, const std::string& text, std::string translation) {
   if (is_blank_text(translation) && !is_blank_text(text)) {
-    keep_original(result, text, EMPTY_ANSWER);
+    keep_original(result, text, {FailureCode::unclassified, {}, EMPTY_ANSWER, {}});
     return;
   }
   result.texts.push_back(one_line(std::move(translation)));
@@ -133,7 +135,7 @@ void translate_one_by_one(TranslationClient& client, const std::vector<std::stri
     } catch (const std::exception& e) {
       failed_before = true;
       result.reached_service = true;
-      keep_original(result, text, e.what());
+      keep_original(result, text, failure_reason(e));
       const auto* error = dynamic_cast<const TranslationError*>(&e);
       count_failure(calls.breaker, error ? error->kind() : FailureKind::other, e.what(), reporter);
     }
@@ -152,7 +154,7 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
     translate_one_by_one(client, texts, reporter, calls, result);
     return result;
   }
-  std::string batch_error;
+  FailureReason batch_error;
   FailureKind kind = FailureKind::other;
   try {
     std::vector<std::string> answers = client.translate_list(texts);
@@ -169,30 +171,30 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
         take_translation(result, texts[i], std::move(answers[i]));
       return result;
     }
-    batch_error = "the service returned " + std::to_string(answers.size()) + " translations for " +
-                  std::to_string(texts.size()) + " texts";
+    batch_error.description = "the service returned " + std::to_string(answers.size()) +
+                              " translations for " + std::to_string(texts.size()) + " texts";
   } catch (const Cancelled&) {
     throw;
   } catch (const TranslationError& e) {
     result.reached_service = true;  // a failed call is taken to have tried the service
-    batch_error = e.what();
+    batch_error = failure_reason(e);
     kind = e.kind();
   } catch (const std::exception& e) {
     result.reached_service = true;
-    batch_error = e.what();
+    batch_error = failure_reason(e);
   }
 
-  count_failure(breaker, kind, batch_error, reporter);
+  count_failure(breaker, kind, batch_error.description, reporter);
   // One call per text only helps when the batch failed for something in its texts; after a
   // timeout each of them would wait as long, and a service given up is not called again.
   if (breaker.tripped() || kind == FailureKind::timed_out) {
-    if (!breaker.tripped()) reporter.report(job_event::BatchNotRetried{batch_error});
+    if (!breaker.tripped()) reporter.report(job_event::BatchNotRetried{batch_error.description});
     keep_untranslated(result, texts, 0);
     result.last_error = batch_error;
     return result;
   }
 
-  reporter.report(job_event::BatchFallback{batch_error});
+  reporter.report(job_event::BatchFallback{batch_error.description});
   translate_one_by_one(client, texts, reporter, calls, result);
   if (result.translated > 0 && ++calls.batch_failures_in_a_row >= BATCH_FAILURES_TO_STOP_BATCHES) {
     calls.batches_stopped = true;
@@ -231,7 +233,8 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
   std::unique_ptr<TranslationClient> client =
       provider.create(opts.source_code, target_code, context.stop);
-  if (!client) throw JobError("The translation client could not be created.");
+  if (!client)
+    throw JobError("The translation client could not be created.", FailureCode::client_not_created);
   report_client_notices(*client, reporter);
 
   SrtWriter writer;
@@ -245,7 +248,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
   bool told_slower = false;
   std::size_t translated = 0;
   std::size_t failed = 0;
-  std::string last_error;
+  FailureReason last_error;
   job_event::IrregularBlocks irregular;
   const auto rules = [&opts](std::string_view line) {
     return apply_rules_keeping_tags(line, opts.num4, opts.num3, opts.num2, opts.clean);
@@ -263,7 +266,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
     BatchResult batch = translate_batch(*client, plan.texts(), reporter, calls);
     report_client_notices(*client, reporter);
-    if (!batch.last_error.empty()) last_error = batch.last_error;
+    if (!batch.last_error.description.empty()) last_error = std::move(batch.last_error);
     LaidOutBatch laid_out = plan.lay_out(std::move(batch.texts), batch.kept, rules);
     translated += laid_out.translated;
     failed += laid_out.failed;
@@ -288,8 +291,12 @@ void run_job(const std::string& in_file, const std::string& out_file,
   }
 
   // Writing a file that is entirely untranslated would pass a failure off as a result.
-  if (failed > 0 && translated == 0)
-    throw JobError("No subtitle text could be translated. Last error: " + last_error);
+  if (failed > 0 && translated == 0) {
+    const std::string description =
+        "No subtitle text could be translated. Last error: " + last_error.description;
+    throw JobError(description, FailureCode::nothing_translated,
+                   std::make_shared<const FailureReason>(std::move(last_error)));
+  }
 
   throw_if_stopped(context.stop);
   files.write(writer.finish());
@@ -301,18 +308,21 @@ void run_job(const std::string& in_file, const std::string& out_file,
 }  // namespace
 
 void LogReporter::report(JobEvent event) {
+  namespace ev = job_event;
   format_log_lines(event, [this](const std::string& line) { log_cb(line); });
-  if (const auto* cue = std::get_if<job_event::CueDone>(&event)) {
-    prog_cb(cue->index, cue->total);
-  } else if (const auto* done = std::get_if<job_event::Done>(&event)) {
-    done_cb(done->out_file);
-  } else if (const auto* failed = std::get_if<job_event::Failed>(&event)) {
-    error_cb(failed->description);
-  } else if (std::holds_alternative<job_event::Cancelled>(event)) {
-    cancel_cb();
-  } else if (std::holds_alternative<job_event::Finished>(event)) {
-    finish_cb();
-  }
+  std::visit(
+      Overloaded{
+          [this](const ev::CueDone& cue) { prog_cb(cue.index, cue.total); },
+          [this](const ev::Done& done) { done_cb(done.out_file); },
+          [this](const ev::Failed& failed) { error_cb(failed.reason.description); },
+          [this](const ev::Cancelled&) { cancel_cb(); },
+          [this](const ev::Finished&) { finish_cb(); },
+          // Told by their log lines alone.
+          [](const ev::OneOf<ev::InputDecoded, ev::Started, ev::ClientNotice, ev::BatchFallback,
+                             ev::BatchNotRetried, ev::ServiceStopped, ev::BatchesStopped,
+                             ev::PacingSlowed, ev::IrregularBlocks, ev::Untranslated> auto&) {},
+      },
+      event);
 }
 
 void run_task(const std::string& in_file, const std::string& out_file,
@@ -326,9 +336,10 @@ void run_task(const std::string& in_file, const std::string& out_file,
   } catch (const Cancelled&) {
     outcome = job_event::Cancelled{};
   } catch (const std::exception& e) {
-    outcome = job_event::Failed{e.what()};
+    outcome = job_event::Failed{failure_reason(e)};
   } catch (...) {
-    outcome = job_event::Failed{"Unexpected failure of the translation job."};
+    outcome = job_event::Failed{
+        {FailureCode::unclassified, {}, "Unexpected failure of the translation job.", {}}};
   }
   try {
     reporter.report(std::move(outcome));

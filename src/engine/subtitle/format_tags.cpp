@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/text/number_rules.hpp"
+#include "engine/text/unicode_text.hpp"
 
 namespace kotrel {
 
@@ -20,12 +21,8 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool is_ascii_letter(char c) {
-  return lower(c) >= 'a' && lower(c) <= 'z';
+  return ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z';
 }
 
 void skip_blanks(std::string_view s, std::size_t& pos) {
@@ -91,7 +88,7 @@ TagName name_of(std::string_view tag) {
     out.closing = true;
     skip_blanks(tag, ++pos);
   }
-  for (; pos < tag.size() && is_ascii_letter(tag[pos]); ++pos) out.name += lower(tag[pos]);
+  for (; pos < tag.size() && is_ascii_letter(tag[pos]); ++pos) out.name += ascii_lower(tag[pos]);
   return out;
 }
 
@@ -108,7 +105,7 @@ bool holds_tag(std::string_view text, const std::string& name, bool closing) {
 std::string folded(std::string_view tag) {
   std::string out;
   for (char c : tag)
-    if (!is_blank(c)) out += lower(c);
+    if (!is_blank(c)) out += ascii_lower(c);
   return out;
 }
 
@@ -131,7 +128,8 @@ std::size_t tag_length_at(std::string_view text, std::size_t pos) noexcept {
   for (std::string_view name : TAG_NAMES) {
     if (name.size() != name_end - pos) continue;
     bool same = true;
-    for (std::size_t i = 0; i < name.size(); ++i) same = same && lower(text[pos + i]) == name[i];
+    for (std::size_t i = 0; i < name.size(); ++i)
+      same = same && ascii_lower(text[pos + i]) == name[i];
     known = known || same;
   }
   if (!known) return 0;

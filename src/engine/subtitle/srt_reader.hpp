@@ -13,9 +13,10 @@
 namespace kotrel {
 
 // The input cannot be read as subtitles; what() names the file, says why and what to do.
-class SubtitleReadError : public std::runtime_error {
+class SubtitleReadError : public std::runtime_error, public CodedFailure {
  public:
-  using std::runtime_error::runtime_error;
+  SubtitleReadError(const std::string& description, FailureCode code, std::vector<std::string> args)
+      : std::runtime_error(description), CodedFailure(code, std::move(args)) {}
 };
 
 // Turns CR LF and lone CR into LF, empties every line that holds only whitespace (so such a line

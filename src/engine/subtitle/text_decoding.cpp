@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/text/unicode_text.hpp"
+#include "platform/paths.hpp"
 
 namespace kotrel {
 
@@ -32,10 +33,6 @@ constexpr std::size_t LIKELY_NAMED = 3;
 const std::string HOW_TO_RESAVE = "save it again as UTF-8 with a text editor";
 const std::string GIVE_ENCODING = "give its encoding to kotrel-srt-translate --encoding NAME";
 
-std::string quoted(const std::string& name) {
-  return "'" + name + "'";
-}
-
 struct ConverterCloser {
   void operator()(UConverter* c) const { ucnv_close(c); }
 };
@@ -49,13 +46,6 @@ Converter open_converter(const std::string& name) {
     return nullptr;
   }
   return Converter(c);
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 bool is_auto(std::string_view encoding) {
@@ -497,10 +487,15 @@ DecodedText detect_and_decode(const std::string& bytes, const std::string& name)
   for (std::size_t i = 0; i < likely.size(); ++i)
     guess += (i == 0 ? " (perhaps " : i + 1 == likely.size() ? " or " : ", ") + likely[i];
   if (!guess.empty()) guess += ")";
-  throw DecodingError(quoted(name) +
-                      " is not valid UTF-8 text, and its encoding could not be recognised with "
-                      "confidence" +
-                      guess + ". Either " + HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".");
+  std::string names;
+  for (const auto& encoding : likely) names += (names.empty() ? "" : ", ") + encoding;
+  throw DecodingError(
+      platform::quoted(name) +
+          " is not valid UTF-8 text, and its encoding could not be recognised with "
+          "confidence" +
+          guess + ". Either " + HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".",
+      names.empty() ? FailureCode::unknown_encoding : FailureCode::unsure_encoding,
+      names.empty() ? std::vector<std::string>{name} : std::vector<std::string>{name, names});
 }
 
 // The ISO-2022 family announces its character sets with escape sequences in 7-bit text (which
@@ -527,9 +522,10 @@ DecodedText decode_iso_2022(const std::string& bytes, const std::string& variant
   if (bad && variant == "ISO-2022-JP" && !convert_to_utf8(bytes, "ISO-2022-JP-2", text))
     return {std::move(text), {"ISO-2022-JP-2", EncodingSource::detected}};
   if (bad)
-    throw DecodingError(quoted(name) + " holds the escape sequences of " + variant +
-                        " text but is damaged at byte " + std::to_string(*bad) + ". Either " +
-                        HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".");
+    throw DecodingError(platform::quoted(name) + " holds the escape sequences of " + variant +
+                            " text but is damaged at byte " + std::to_string(*bad) + ". Either " +
+                            HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".",
+                        FailureCode::damaged_iso_2022, {name, variant, std::to_string(*bad)});
   return {std::move(text), {variant, EncodingSource::detected}};
 }
 
@@ -537,15 +533,18 @@ DecodedText decode_requested(std::string bytes, const std::string& encoding,
                              const std::string& name) {
   if (converter_name(encoding) == "UTF-8") {
     if (auto bad = find_invalid_utf8(bytes))
-      throw DecodingError(quoted(name) + " is not valid UTF-8 text (invalid byte at offset " +
-                          std::to_string(*bad) + ")");
+      throw DecodingError(platform::quoted(name) +
+                              " is not valid UTF-8 text (invalid byte at offset " +
+                              std::to_string(*bad) + ")",
+                          FailureCode::invalid_utf8, {name, std::to_string(*bad)});
     return {std::move(bytes), {}};
   }
   std::string text;
   if (auto bad = convert_to_utf8(bytes, encoding, text))
-    throw DecodingError(quoted(name) + " is not valid " + encoding +
-                        " text (invalid byte at offset " + std::to_string(*bad) +
-                        "). Check the encoding given with --encoding, or use --encoding auto.");
+    throw DecodingError(platform::quoted(name) + " is not valid " + encoding +
+                            " text (invalid byte at offset " + std::to_string(*bad) +
+                            "). Check the encoding given with --encoding, or use --encoding auto.",
+                        FailureCode::wrong_encoding, {name, encoding, std::to_string(*bad)});
   // A byte-order mark belongs to the encoding, not to the text.
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   return {std::move(text), {encoding, EncodingSource::requested}};
@@ -576,7 +575,10 @@ std::optional<std::string> looks_like_utf16_without_mark(std::string_view bytes)
   return std::nullopt;
 }
 
-DecodedText decode_text(std::string bytes, std::string_view encoding, const std::string& name) {
+namespace {
+
+DecodedText decode(std::string bytes, std::string_view encoding, const std::string& name,
+                   const std::optional<std::string>& utf16) {
   if (!is_auto(encoding)) return decode_requested(std::move(bytes), std::string(encoding), name);
 
   const auto bad = find_invalid_utf8(bytes);
@@ -588,25 +590,40 @@ DecodedText decode_text(std::string bytes, std::string_view encoding, const std:
     std::string text;
     const std::string_view body = std::string_view(bytes).substr(mark->bytes.size());
     if (auto damaged = convert_to_utf8(body, mark->encoding, text))
-      throw DecodingError(quoted(name) + " is " + mark->encoding +
-                          " text (it begins with that byte-order mark) but is damaged at byte " +
-                          std::to_string(*damaged + mark->bytes.size()) + ". Repair it, or " +
-                          HOW_TO_RESAVE + ".");
+      throw DecodingError(
+          platform::quoted(name) + " is " + mark->encoding +
+              " text (it begins with that byte-order mark) but is damaged at byte " +
+              std::to_string(*damaged + mark->bytes.size()) + ". Repair it, or " + HOW_TO_RESAVE +
+              ".",
+          FailureCode::damaged_with_mark,
+          {name, mark->encoding, std::to_string(*damaged + mark->bytes.size())});
     return {std::move(text), {mark->encoding, EncodingSource::byte_order_mark}};
   }
 
-  if (auto utf16 = looks_like_utf16_without_mark(bytes))
-    throw DecodingError(quoted(name) + " is " + *utf16 +
-                        " text without a byte-order mark. Either " + HOW_TO_RESAVE +
-                        ", or give kotrel-srt-translate --encoding " + *utf16 + ".");
+  if (utf16)
+    throw DecodingError(platform::quoted(name) + " is " + *utf16 +
+                            " text without a byte-order mark. Either " + HOW_TO_RESAVE +
+                            ", or give kotrel-srt-translate --encoding " + *utf16 + ".",
+                        FailureCode::utf16_without_mark, {name, *utf16});
 
   // Real UTF-8 with a few broken bytes is not a code page: guessing one would garble all the rest.
   if (count_utf8(bytes).damaged_utf8())
-    throw DecodingError(quoted(name) + " is not valid UTF-8 text (invalid byte at offset " +
-                        std::to_string(*bad) + "): it is UTF-8 with damaged bytes. Repair it, or " +
-                        HOW_TO_RESAVE + ".");
+    throw DecodingError(
+        platform::quoted(name) + " is not valid UTF-8 text (invalid byte at offset " +
+            std::to_string(*bad) + "): it is UTF-8 with damaged bytes. Repair it, or " +
+            HOW_TO_RESAVE + ".",
+        FailureCode::damaged_utf8, {name, std::to_string(*bad)});
 
   return detect_and_decode(bytes, name);
+}
+
+}  // namespace
+
+DecodedText decode_text(std::string bytes, std::string_view encoding, const std::string& name) {
+  std::optional<std::string> utf16 = looks_like_utf16_without_mark(bytes);
+  DecodedText decoded = decode(std::move(bytes), encoding, name, utf16);
+  decoded.utf16_without_mark = std::move(utf16);
+  return decoded;
 }
 
 }  // namespace kotrel

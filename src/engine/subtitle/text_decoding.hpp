@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/failure_reason.hpp"
 
 namespace kotrel {
 
@@ -31,12 +34,15 @@ struct TextEncoding {
 struct DecodedText {
   std::string text;  // UTF-8
   TextEncoding encoding;
+  // What looks_like_utf16_without_mark found in the bytes as given, whatever they were read as.
+  std::optional<std::string> utf16_without_mark = std::nullopt;
 };
 
 // The bytes cannot be read as text; what() names the file, says what it is and what to do.
-class DecodingError : public std::runtime_error {
+class DecodingError : public std::runtime_error, public CodedFailure {
  public:
-  using std::runtime_error::runtime_error;
+  DecodingError(const std::string& description, FailureCode code, std::vector<std::string> args)
+      : std::runtime_error(description), CodedFailure(code, std::move(args)) {}
 };
 
 // True for "auto" and for every encoding name ICU knows (any letter case, aliases too).

@@ -7,6 +7,7 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 
 namespace kotrel {
@@ -118,6 +119,10 @@ std::string_view trim_ascii_spaces(std::string_view text) noexcept {
   return text;
 }
 
+bool is_ascii_blank(std::string_view text) noexcept {
+  return std::all_of(text.begin(), text.end(), is_ascii_space);
+}
+
 std::optional<std::size_t> find_invalid_utf8(std::string_view text) noexcept {
   const uint8_t* s = bytes(text);
   const std::size_t n = text.size();
@@ -194,7 +199,7 @@ std::string full_title_case(char32_t c) {
 
 std::string full_lower_case(char32_t c) {
   if (c < 0x80) {
-    return std::string(1, static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+    return std::string(1, ascii_lower(static_cast<char>(c)));
   }
   return map_one_code_point(
       c, [](const char16_t* src, int32_t len, char16_t* dest, int32_t cap, UErrorCode& err) {
@@ -202,23 +207,16 @@ std::string full_lower_case(char32_t c) {
       });
 }
 
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
 std::string to_lower(std::string_view text) {
-  bool ascii = true;
-  for (const char ch : text) {
-    if (static_cast<unsigned char>(ch) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) {
-    std::string out(text);
-    for (char& ch : out) {
-      if (ch >= 'A' && ch <= 'Z') {
-        ch = static_cast<char>(ch + ('a' - 'A'));
-      }
-    }
-    return out;
-  }
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return ascii_lower(text);
   // Whole-text mapping keeps context-dependent rules such as the final sigma.
   std::string out;
   icu::StringByteSink<std::string> sink(&out);

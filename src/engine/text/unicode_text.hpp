@@ -20,6 +20,17 @@ constexpr bool is_ascii_space(char c) noexcept {
 }
 // Removes ASCII blanks from both ends; any bytes.
 std::string_view trim_ascii_spaces(std::string_view text) noexcept;
+// Whether `text` is empty or nothing but ASCII blanks: the texts a translation client answers
+// itself, as they are, without asking the service (a text of U+00A0 still goes to it).
+bool is_ascii_blank(std::string_view text) noexcept;
+
+// A-Z as a-z, every other byte as it is: for what is ASCII by definition (encoding names, URL
+// schemes and hosts, file extensions, tag names, markers in a page), where neither Unicode case
+// rules nor the user's locale may apply.
+constexpr char ascii_lower(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+std::string ascii_lower(std::string_view text);
 
 // Removes whitespace from both ends. The input must be valid UTF-8.
 std::string trim_whitespace(std::string_view text);

@@ -1,5 +1,6 @@
 #include "engine/translation/output_name.hpp"
 
+#include "engine/text/unicode_text.hpp"
 #include "engine/translation/target_languages.hpp"
 
 namespace kotrel {
@@ -13,9 +14,7 @@ bool has_srt_extension(std::string_view path) {
   if (path.size() < EXTENSION.size()) return false;
   const std::string_view tail = path.substr(path.size() - EXTENSION.size());
   for (std::size_t i = 0; i < EXTENSION.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != EXTENSION[i]) return false;
+    if (ascii_lower(tail[i]) != EXTENSION[i]) return false;
   }
   return true;
 }

@@ -64,6 +64,13 @@ bool looks_like_service_code(std::string_view text) {
   return true;
 }
 
+std::string suffix_of_code(std::string_view code) {
+  std::string suffix;
+  for (char c : code)
+    if (c != '-') suffix += ascii_lower(c);
+  return suffix;
+}
+
 std::string title_case(std::string_view name) {
   if (!is_valid_utf8(name)) throw TranslationError("language name is not valid UTF-8");
   std::string out;
@@ -104,10 +111,8 @@ TargetCatalogue get_all_target_languages(const TranslationClientProvider& provid
         continue;
       }
       if (!is_valid_utf8(name)) throw TranslationError("language name is not valid UTF-8");
-      std::string suffix;
-      for (char ch : code)
-        if (ch != '-') suffix += ch;
-      by_label[target_label(without_controls(name), code)] = TargetLanguage{code, to_lower(suffix)};
+      by_label[target_label(without_controls(name), code)] =
+          TargetLanguage{code, suffix_of_code(code)};
     }
     if (dropped > 0 && log)
       log("The service's language list holds " + std::to_string(dropped) +

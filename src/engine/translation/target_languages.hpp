@@ -45,6 +45,9 @@ TargetCatalogue fallback_target_languages();
 // "zh-CN", "mni-Mtei"): the shape of the service's language codes. Nothing of this shape can
 // name a folder or climb out of one, so a suffix made of it is safe in a file name.
 bool looks_like_service_code(std::string_view text);
+// The file-name suffix of a service code: the code without its hyphens, in lower case ("zh-CN"
+// gives "zhcn").
+std::string suffix_of_code(std::string_view code);
 
 // Builds the catalogue from the client's language list; never fails (any failure, or an
 // unavailable client, gives the fallback table). An empty list gives an empty catalogue.

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/failure_reason.hpp"
+
 namespace kotrel {
 
 // What a failed call says about the service, which decides whether more calls are worth making.
@@ -36,11 +38,13 @@ constexpr bool is_service_failure(FailureKind kind) {
          kind == FailureKind::exhausted;
 }
 
-// Every client failure; what() is a description the user can read.
-class TranslationError : public std::runtime_error {
+// Every client failure; what() is a description the user can read, and the code (when set) says
+// it for a front end in another language.
+class TranslationError : public std::runtime_error, public CodedFailure {
  public:
-  explicit TranslationError(const std::string& description, FailureKind kind = FailureKind::other)
-      : std::runtime_error(description), kind_(kind) {}
+  explicit TranslationError(const std::string& description, FailureKind kind = FailureKind::other,
+                            CodedFailure code = CodedFailure())
+      : std::runtime_error(description), CodedFailure(std::move(code)), kind_(kind) {}
   explicit TranslationError(const char* description, FailureKind kind = FailureKind::other)
       : std::runtime_error(description), kind_(kind) {}
   FailureKind kind() const noexcept { return kind_; }

@@ -33,6 +33,32 @@ TEST(UnicodeText, TrimRemovesOnlyWhitespaceAtBothEnds) {
   EXPECT_EQ(trim_whitespace("\xF0\x9F\x98\x80 "), "\xF0\x9F\x98\x80");
 }
 
+// A client answers only ASCII-blank texts itself; a translation that is blank in any way says
+// nothing. The two must not be confused: a cue of U+00A0 still goes to the service.
+TEST(UnicodeText, AsciiBlankAndBlankText) {
+  const struct {
+    const char* text;
+    bool ascii_blank;
+    bool blank_text;
+  } cases[] = {{"", true, true},         {" \t\r\n\v\f", true, true},
+               {"\u00A0", false, true},  {" \u3000\u2029", false, true},
+               {"\u200B", false, false}, {" a ", false, false},
+               {"\xFF", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(is_ascii_blank(c.text), c.ascii_blank);
+    EXPECT_EQ(is_blank_text(c.text), c.blank_text);
+  }
+}
+
+// Names that are ASCII by definition are lower-cased byte by byte: nothing else changes, whatever
+// the locale (no Turkish dotless i) and unlike the full Unicode mapping.
+TEST(UnicodeText, AsciiLowerTouchesOnlyAToZ) {
+  EXPECT_EQ(ascii_lower("UTF-16LE ISO_8859-1 @[`{"), "utf-16le iso_8859-1 @[`{");
+  EXPECT_EQ(ascii_lower("\u00C9T\u00C9 \u0130"), "\u00C9t\u00C9 \u0130");
+  EXPECT_EQ(to_lower("\u00C9T\u00C9"), "\u00E9t\u00E9");
+}
+
 TEST(UnicodeText, Utf8Validation) {
   struct Case {
     std::string text;

@@ -56,10 +56,7 @@ FailureKind status_kind(long status, const std::optional<std::string>& said,
 
 // The page is searched as it came, case aside; markers are ASCII.
 bool contains_ascii_nocase(std::string_view text, std::string_view lower_needle) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower.find(lower_needle) != std::string::npos;
+  return ascii_lower(text).find(lower_needle) != std::string::npos;
 }
 
 // A Cloud API answer whose reason says a rate limit (waited out like a 429) or a used-up quota
@@ -79,7 +76,8 @@ std::optional<Failure> cloud_limit(const ServiceWords& words, long status, std::
         scrub_key(refused + ". The API key's quota is used up: try again once it resets, or "
                             "raise it in the Google Cloud console.",
                   words.api_key),
-        FailureKind::exhausted, false};
+        FailureKind::exhausted, false,
+        CodedFailure(FailureCode::quota_used_up, {words.authority, std::to_string(status)})};
   return std::nullopt;
 }
 
@@ -144,9 +142,12 @@ std::string quotable(std::string text, const std::string& api_key, std::size_t m
 Failure transfer_failure(const ServiceWords& words, CURLcode code, const std::string& message) {
   if (code == CURLE_WRITE_ERROR)
     return {unexpected_answer(words, "the answer is too large"), FailureKind::bad_answer, false};
+  const bool timed_out = code == CURLE_OPERATION_TIMEDOUT;
   return {scrub_key("Could not reach " + words.name + ": " + message, words.api_key),
-          code == CURLE_OPERATION_TIMEDOUT ? FailureKind::timed_out : FailureKind::unreachable,
-          is_retryable_transfer(code)};
+          timed_out ? FailureKind::timed_out : FailureKind::unreachable,
+          is_retryable_transfer(code),
+          CodedFailure(timed_out ? FailureCode::timed_out : FailureCode::unreachable,
+                       {words.authority, scrub_key(message, words.api_key)})};
 }
 
 Failure status_failure(const ServiceWords& words, long status, std::string_view body,
@@ -157,7 +158,8 @@ Failure status_failure(const ServiceWords& words, long status, std::string_view 
   if (is_block_page(status, body, location))
     return {sentence_start(words.name) + " is blocking requests from this network " + code +
                 ": it answered with its unusual-traffic page.",
-            FailureKind::blocked, false};
+            FailureKind::blocked, false,
+            CodedFailure(FailureCode::service_blocked, {words.authority, std::to_string(status)})};
   // The Cloud API tells its limits apart by reason, whatever their status.
   if (!words.api_key.empty()) {
     if (std::optional<Failure> limit = cloud_limit(words, status, body, said)) return *limit;
@@ -190,6 +192,9 @@ Failure status_failure(const ServiceWords& words, long status, std::string_view 
   } else if (!words.key_hint.empty() && (status == 400 || status == 401 || status == 403) &&
              refuses_key(said, body)) {
     text += " " + words.key_hint;
+    return {scrub_key(std::move(text), words.api_key), status_kind(status, said, body), false,
+            CodedFailure(FailureCode::key_refused,
+                         {words.authority, std::to_string(status), words.key_variable})};
   }
   return {scrub_key(std::move(text), words.api_key), status_kind(status, said, body),
           is_retryable_status(status)};

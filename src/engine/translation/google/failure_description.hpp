@@ -21,6 +21,11 @@ inline constexpr const char* GOOGLE_SERVICE_NAME = "Google Translate";
 struct ServiceWords {
   // "Google Translate", or "the translation server at 127.0.0.1:8080" for a server of the user's.
   std::string name = GOOGLE_SERVICE_NAME;
+  // The server's address ("127.0.0.1:8080") for a server of the user's; empty for Google's: the
+  // service as failure codes name it.
+  std::string authority;
+  // The variable that holds the API key, named in the coded failure of a refused key.
+  std::string key_variable;
   // Sentences added to the description of a 404 or 405 answer, and of a refused API key.
   std::string endpoint_hint;
   std::string key_hint;
@@ -33,6 +38,8 @@ struct Failure {
   FailureKind kind = FailureKind::other;
   // Another attempt at the same request may pass.
   bool retryable = false;
+  // The description's code, when it has one.
+  CodedFailure code{};
 };
 
 // The name with its first letter capitalised, to start a sentence with.

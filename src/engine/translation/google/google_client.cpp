@@ -18,11 +18,6 @@ namespace kotrel {
 
 namespace {
 
-// Texts without anything to translate are answered locally, as themselves.
-bool is_blank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), is_ascii_space);
-}
-
 std::size_t count_code_points(std::string_view s) {
   return static_cast<std::size_t>(std::count_if(
       s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -34,11 +29,20 @@ struct PieceRef {
   std::string text;
 };
 
+// The address asked for: the endpoint the user set, else Google's own for the service that the
+// key (or its absence) chooses.
+std::string requested_base_url(const GoogleClientOptions& o) {
+  if (!o.base_url.empty()) return o.base_url;
+  return o.api_key.empty() ? GOOGLE_WEB_BASE_URL : GOOGLE_CLOUD_BASE_URL;
+}
+
 void check_key(const std::string& api_key) {
   for (char c : api_key) {
     if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
       throw TranslationError("The API key in " + std::string(API_KEY_ENV) +
-                             " holds characters that no API key has; set it again.");
+                                 " holds characters that no API key has; set it again.",
+                             FailureKind::other,
+                             CodedFailure(FailureCode::bad_key_characters, {API_KEY_ENV}));
   }
 }
 
@@ -50,18 +54,17 @@ ServiceChoice choose_service(const GoogleClientOptions& o) {
   check_key(o.api_key);
   ServiceChoice choice;
   choice.cloud = !o.api_key.empty();
-  const std::string& url = !o.base_url.empty() ? o.base_url
-                           : choice.cloud      ? GOOGLE_CLOUD_BASE_URL
-                                               : GOOGLE_WEB_BASE_URL;
-  std::optional<BaseUrl> base = check_base_url(url);
+  std::optional<BaseUrl> base = check_base_url(requested_base_url(o));
   if (!base)
     throw TranslationError(
         "The translation endpoint (" + std::string(ENDPOINT_ENV) +
-        ") must be an http:// or https:// address such as https://translate.googleapis.com.");
+            ") must be an http:// or https:// address such as https://translate.googleapis.com.",
+        FailureKind::other, CodedFailure(FailureCode::bad_endpoint_address, {ENDPOINT_ENV}));
   choice.base_url = base->url;
   choice.loopback = base->loopback;
   choice.name = base->google ? std::string(GOOGLE_SERVICE_NAME)
                              : "the translation server at " + base->authority;
+  if (!base->google) choice.authority = base->authority;
   return choice;
 }
 
@@ -71,6 +74,8 @@ TransportOptions transport_options(const GoogleClientOptions& o, const ServiceCh
   t.no_proxy = service.loopback;
   static_cast<AttemptLimits&>(t) = o;
   t.words.name = service.name;
+  t.words.authority = service.authority;
+  t.words.key_variable = API_KEY_ENV;
   if (!o.base_url.empty())
     t.words.endpoint_hint = "Check the address in " + std::string(ENDPOINT_ENV) + ".";
   if (!o.api_key.empty()) t.words.key_hint = "Check the key in " + std::string(API_KEY_ENV) + ".";
@@ -102,7 +107,7 @@ struct GoogleClient::Impl {
   std::vector<EndpointState> chain;
   bool any_blocked = false;
   bool told_start = false;
-  std::string last_down_error;
+  std::shared_ptr<const FailureReason> last_down_error;
   std::vector<std::string> notices;
 
   Impl(GoogleClientOptions options, std::string target_code, std::stop_token stop_token)
@@ -152,16 +157,20 @@ struct GoogleClient::Impl {
 
   TranslationError exhausted() const {
     const std::string name = google::sentence_start(transport.words().name);
+    const std::string& service = transport.words().authority;
     if (any_blocked)
-      return TranslationError(name + " is blocking requests from this network (clients " +
-                                  client_names() +
-                                  "). Wait a while (such a block lasts minutes to hours), try "
-                                  "another network, or set " +
-                                  API_KEY_ENV + " to use the official Cloud Translation API.",
-                              FailureKind::exhausted);
-    return TranslationError(last_down_error + " No keyless way to " + transport.words().name +
-                                " works now (clients " + client_names() + ").",
-                            FailureKind::exhausted);
+      return TranslationError(
+          name + " is blocking requests from this network (clients " + client_names() +
+              "). Wait a while (such a block lasts minutes to hours), try another network, or "
+              "set " +
+              API_KEY_ENV + " to use the official Cloud Translation API.",
+          FailureKind::exhausted,
+          CodedFailure(FailureCode::all_ways_blocked, {service, client_names(), API_KEY_ENV}));
+    return TranslationError(
+        (last_down_error ? last_down_error->description : std::string()) + " No keyless way to " +
+            transport.words().name + " works now (clients " + client_names() + ").",
+        FailureKind::exhausted,
+        CodedFailure(FailureCode::no_way_works, {service, client_names()}, last_down_error));
   }
 
   // Counts a failed request against its endpoint. True when the endpoint is given up, and the
@@ -183,7 +192,7 @@ struct GoogleClient::Impl {
     }
     e.down = true;
     rest->start(e.rest_key);
-    last_down_error = error.what();
+    last_down_error = std::make_shared<const FailureReason>(failure_reason(error));
     const bool blocked = error.kind() == FailureKind::blocked;
     any_blocked = any_blocked || blocked;
     if (std::optional<std::size_t> next = pick()) {
@@ -304,7 +313,7 @@ struct GoogleClient::Impl {
     std::vector<PieceRef> pieces;
     std::vector<std::string> joiners;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (is_blank(texts[i])) {
+      if (is_ascii_blank(texts[i])) {
         results[i] = texts[i];
         continue;
       }
@@ -326,7 +335,7 @@ struct GoogleClient::Impl {
 
   std::string translate_text(const std::string& text) {
     throw_if_stopped(stop);
-    if (is_blank(text)) return text;
+    if (is_ascii_blank(text)) return text;
     if (cloud) return translate_list({text}).front();
     std::string out;
     for (const auto& piece : split_long_text(text, opt.max_request_chars))
@@ -373,9 +382,7 @@ std::vector<std::string> GoogleClient::take_notices() {
 
 std::string GoogleClientProvider::service_identity() const {
   const bool cloud = !options_.api_key.empty();
-  std::string base = !options_.base_url.empty() ? options_.base_url
-                     : cloud                    ? GOOGLE_CLOUD_BASE_URL
-                                                : GOOGLE_WEB_BASE_URL;
+  std::string base = requested_base_url(options_);
   // "http://host/" and "http://host" are one service.
   if (std::optional<google::BaseUrl> checked = google::check_base_url(base)) base = checked->url;
   return (cloud ? "google-cloud-v2 " : "google-web ") + base;

@@ -106,6 +106,8 @@ struct ServiceChoice {
   // How messages name it: "Google Translate" for Google's own hosts, else "the translation server
   // at <host:port>".
   std::string name;
+  // <host:port> of a server that is not Google's; empty for Google's.
+  std::string authority;
 };
 
 // Throws TranslationError when the base URL is not an http:// or https:// URL, or the key holds

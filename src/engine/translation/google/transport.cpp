@@ -1,13 +1,13 @@
 #include "engine/translation/google/transport.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/job/cancellation.hpp"
+#include "engine/text/unicode_text.hpp"
 #include "engine/translation/google/curl_handles.hpp"
 #include "version.hpp"
 
@@ -32,13 +32,8 @@ void init_curl_once() {
   });
 }
 
-std::string lower_ascii(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool is_loopback_host(const std::string& host) {
-  std::string h = lower_ascii(host);
+  std::string h = ascii_lower(host);
   return h == "localhost" || h.rfind("127.", 0) == 0 || h == "[::1]";
 }
 
@@ -51,7 +46,7 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
 }
 
 bool is_google_host(const std::string& host) {
-  const std::string h = lower_ascii(host);
+  const std::string h = ascii_lower(host);
   for (std::string_view domain : {"google.com", "googleapis.com"}) {
     if (h == domain) return true;
     if (h.size() > domain.size() && h.ends_with(domain) && h[h.size() - domain.size() - 1] == '.')
@@ -117,7 +112,7 @@ std::optional<BaseUrl> check_base_url(const std::string& url) {
   if (!scheme || (*scheme != "http" && *scheme != "https") || !host || host->empty())
     return std::nullopt;
   const std::string authority_start = *scheme + "://";
-  if (lower_ascii(url.substr(0, authority_start.size())) != authority_start ||
+  if (ascii_lower(url.substr(0, authority_start.size())) != authority_start ||
       url.size() == authority_start.size() || url[authority_start.size()] == '/')
     return std::nullopt;
   std::string base = url;
@@ -196,7 +191,9 @@ struct Transport::Impl {
     if (CURLMcode added = curl_multi_add_handle(multi.get(), easy.get()); added != CURLM_OK)
       throw TranslationError(
           "Could not reach " + opt.words.name + ": " + curl_multi_strerror(added),
-          FailureKind::unreachable);
+          FailureKind::unreachable,
+          CodedFailure(FailureCode::unreachable,
+                       {opt.words.authority, curl_multi_strerror(added)}));
     struct Detach {
       CURLM* multi;
       CURL* easy;
@@ -208,8 +205,10 @@ struct Transport::Impl {
       if (mc == CURLM_OK && running > 0)
         mc = curl_multi_poll(multi.get(), nullptr, 0, MAX_POLL_MS, nullptr);
       if (mc != CURLM_OK)
-        throw TranslationError("Could not reach " + opt.words.name + ": " + curl_multi_strerror(mc),
-                               FailureKind::unreachable);
+        throw TranslationError(
+            "Could not reach " + opt.words.name + ": " + curl_multi_strerror(mc),
+            FailureKind::unreachable,
+            CodedFailure(FailureCode::unreachable, {opt.words.authority, curl_multi_strerror(mc)}));
       throw_if_stopped(stop);
       if (running == 0) break;
     }
@@ -311,7 +310,7 @@ struct Transport::Impl {
       // call's waiting budget, is down for now: the caller hears of it at once.
       const bool again = failure.retryable && retry < max_retries && timeouts < 2 &&
                          delay <= opt.max_retry_after && waited + delay <= opt.max_retry_wait;
-      if (!again) throw TranslationError(failure.description, failure.kind);
+      if (!again) throw TranslationError(failure.description, failure.kind, failure.code);
       waited += delay;
       if (opt.sleep) {
         opt.sleep(delay);
