@@ -142,7 +142,7 @@ DWORD replaced_attributes(const std::string& path, const std::wstring& wide) {
 void check_name_length(const std::string& path, const std::wstring& wide) {
   constexpr std::size_t LONGEST_NAME = 255;
   if (std::filesystem::path(wide).filename().wstring().size() > LONGEST_NAME)
-    fail("Could not write", path, ERROR_FILENAME_EXCED_RANGE);
+    fail(FileStep::write, path, ERROR_FILENAME_EXCED_RANGE);
 }
 
 }  // namespace
