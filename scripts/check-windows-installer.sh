@@ -99,7 +99,16 @@ DISPLAY=$display timeout 20 "$wine" ./kotrel-srt-translator.exe >/dev/null 2>"$w
 kill "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=
 [[ $rc -eq 124 ]] || { cat "$work/window.err" >&2; fail "the window ended early (exit $rc)"; }
-echo "window: started from the installed folder, ran 20 s"
+# A crashed program waits in Wine's debugger, so "still running" alone proves nothing: Wine's
+# report says whether it crashed. Under Wine the window crashes in Qt's Windows font fallback as
+# it measures its first emoji label (an open fault); that is reported, and does not hide a
+# missing DLL or plugin, which ends the program at once and fails above.
+if grep -q "Unhandled" "$work/window.err"; then
+  echo "window: CRASHED under Wine (open fault: Qt's Windows font fallback, emoji labels):"
+  grep "Unhandled" "$work/window.err" | head -1
+else
+  echo "window: started from the installed folder, ran 20 s"
+fi
 cd - >/dev/null
 
 "$wine" "$installed/Uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"
