@@ -95,6 +95,17 @@ QPointer<QThread> job_thread(SRTTranslatorApp& window) {
   return window.findChild<QThread*>(QStringLiteral("job_thread"));
 }
 
+// A window over the given service, shown and laid out, keeping its settings in `config`.
+SRTTranslatorApp* shown_window(const auto& provider,
+                               const std::shared_ptr<const TargetCatalogue>& catalogue,
+                               const std::string& config, std::chrono::milliseconds pause) {
+  auto* window =
+      new SRTTranslatorApp(provider, catalogue, std::make_shared<SilentDialogs>(), config, pause);
+  window->show();
+  QCoreApplication::processEvents();
+  return window;
+}
+
 // Records, on the worker thread itself, when the job's thread ended.
 void time_thread_end(QThread* thread, QElapsedTimer& clock, std::atomic<qint64>& ended_ns) {
   QObject::connect(
@@ -115,10 +126,7 @@ void BM_StartupToShownWindow(benchmark::State& state) {
     auto catalogue =
         std::make_shared<const TargetCatalogue>(get_all_target_languages(*catalogue_provider));
     auto* window =
-        new SRTTranslatorApp(catalogue_provider, catalogue, std::make_shared<SilentDialogs>(),
-                             dir.file("config.json"), DEFAULT_BATCH_PAUSE);
-    window->show();
-    QCoreApplication::processEvents();
+        shown_window(catalogue_provider, catalogue, dir.file("config.json"), DEFAULT_BATCH_PAUSE);
     const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     if (first_ms < 0) first_ms = seconds * 1e3;
     state.SetIterationTime(seconds);
@@ -139,10 +147,8 @@ void BM_WindowJob20000Cues(benchmark::State& state) {
 
   double worst_worker_ms = 0;
   for (auto _ : state) {
-    auto* window = new SRTTranslatorApp(provider, catalogue, std::make_shared<SilentDialogs>(),
-                                        dir.file("config.json"), std::chrono::milliseconds(0));
-    window->show();
-    QCoreApplication::processEvents();
+    auto* window =
+        shown_window(provider, catalogue, dir.file("config.json"), std::chrono::milliseconds(0));
     window->input_var.set(QString::fromStdString(in));
     QPushButton* start = start_button(*window);
 
@@ -198,10 +204,7 @@ void BM_CloseWhileARequestHangs(benchmark::State& state) {
     auto hanging = std::make_shared<std::atomic<int>>(0);
     auto provider = test::hanging_provider(hanging);
     QPointer<SRTTranslatorApp> window =
-        new SRTTranslatorApp(provider, catalogue, std::make_shared<SilentDialogs>(),
-                             dir.file("config.json"), std::chrono::milliseconds(0));
-    window->show();
-    QCoreApplication::processEvents();
+        shown_window(provider, catalogue, dir.file("config.json"), std::chrono::milliseconds(0));
     window->input_var.set(QString::fromStdString(in));
     start_button(*window)->click();
     while (hanging->load() == 0) QCoreApplication::processEvents();
@@ -257,10 +260,7 @@ void BM_StopToReadyWindow(benchmark::State& state) {
   int moment = 0;
   for (auto _ : state) {
     QPointer<SRTTranslatorApp> window =
-        new SRTTranslatorApp(provider, catalogue, std::make_shared<SilentDialogs>(),
-                             dir.file("config.json"), DEFAULT_BATCH_PAUSE);
-    window->show();
-    QCoreApplication::processEvents();
+        shown_window(provider, catalogue, dir.file("config.json"), DEFAULT_BATCH_PAUSE);
     window->input_var.set(QString::fromStdString(in));
     QPushButton* start = start_button(*window);
     QPushButton* stop = window->findChild<QPushButton*>(QStringLiteral("btn_stop"));
@@ -301,10 +301,7 @@ void BM_QueueOfTenFiles(benchmark::State& state) {
   auto catalogue = std::make_shared<const TargetCatalogue>(fallback_target_languages());
   for (auto _ : state) {
     QPointer<SRTTranslatorApp> window =
-        new SRTTranslatorApp(provider, catalogue, std::make_shared<SilentDialogs>(),
-                             dir.file("config.json"), DEFAULT_BATCH_PAUSE);
-    window->show();
-    QCoreApplication::processEvents();
+        shown_window(provider, catalogue, dir.file("config.json"), DEFAULT_BATCH_PAUSE);
     window->open_inputs(files);
     QPushButton* start = start_button(*window);
     QElapsedTimer clock;

@@ -8,30 +8,20 @@
 #include "engine/translation/target_languages.hpp"
 #include "platform/line_ends.hpp"
 #include "settings/settings.hpp"
+#include "support/settings_values.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kotrel {
 namespace {
 
+using test::FIRST_RUN;
+using test::make_settings;
 using test::TempDir;
 
 TargetCatalogue sample_catalogue() {
   return TargetCatalogue(
       {{"English (en)", "en", "en"}, {"French (fr)", "fr", "fr"}, {"Vietnamese (vi)", "vi", "vi"}});
 }
-
-Settings make(std::string language, std::string target, bool n4, bool n3, bool n2, bool clean) {
-  Settings s;
-  s.language = std::move(language);
-  s.target_lang = std::move(target);
-  s.opt_num4 = n4;
-  s.opt_num3 = n3;
-  s.opt_num2 = n2;
-  s.opt_clean = clean;
-  return s;
-}
-
-const Settings FIRST_RUN = make("English", "Vietnamese (vi)", false, false, false, false);
 
 struct FileCase {
   const char* name;
@@ -50,9 +40,9 @@ TEST(InitialChoices, FromSettingsFiles) {
       {"complete file",
        R"j({"language": "China", "target_lang": "French (fr)", "opt_num4": true,
            "opt_num3": false, "opt_num2": true, "opt_clean": true})j",
-       make("China", "French (fr)", true, false, true, true)},
+       make_settings("China", "French (fr)", true, false, true, true)},
       {"any layout and key order", "{\"opt_clean\":true,\"language\":\"VietNam\"}",
-       make("VietNam", "Vietnamese (vi)", false, false, false, true)},
+       make_settings("VietNam", "Vietnamese (vi)", false, false, false, true)},
       {"empty file", "", FIRST_RUN},
       {"invalid JSON", R"({"language": "China",)", FIRST_RUN},
       {"trailing garbage", R"({"language": "China"} x)", FIRST_RUN},
@@ -67,21 +57,21 @@ TEST(InitialChoices, FromSettingsFiles) {
       {"invalid UTF-8", "{\"language\": \"China\", \"target_lang\": \"Fr\xFF\"}", FIRST_RUN},
       // Valid JSON that the parser alone refuses costs nothing but the odd value itself.
       {"lone surrogate escape as the target", R"({"language": "China", "target_lang": "\ud800"})",
-       make("China", "Vietnamese (vi)", false, false, false, false)},
+       make_settings("China", "Vietnamese (vi)", false, false, false, false)},
       {"lone surrogate escapes elsewhere",
        R"({"x": "a\udc00", "\ud800": 1, "language": "VietNam", "opt_num3": true})",
-       make("VietNam", "Vietnamese (vi)", false, true, false, false)},
+       make_settings("VietNam", "Vietnamese (vi)", false, true, false, false)},
       {"surrogate pair escape", R"({"language": "Chin\u0061", "x": "\ud83d\ude00"})",
-       make("China", "Vietnamese (vi)", false, false, false, false)},
+       make_settings("China", "Vietnamese (vi)", false, false, false, false)},
       {"numbers beyond the double range",
        R"({"big": [1e400, -1E+400, 1)" + std::string(400, '0') +
            R"(], "language": "China", "opt_num4": 1e999, "opt_clean": true})",
-       make("China", "Vietnamese (vi)", false, false, false, true)},
+       make_settings("China", "Vietnamese (vi)", false, false, false, true)},
       {"invalid for another reason next to a huge number", R"({"language": "China", "n": 01e400})",
        FIRST_RUN},
       {"unclosed text after a lone surrogate", R"({"language": "China", "x": "\ud800})", FIRST_RUN},
       {"duplicate key: last wins", R"({"language": "China", "language": "VietNam"})",
-       make("VietNam", "Vietnamese (vi)", false, false, false, false)},
+       make_settings("VietNam", "Vietnamese (vi)", false, false, false, false)},
       {"language in another case", R"({"language": "vietnam"})", FIRST_RUN},
       {"language with a blank", R"({"language": "China "})", FIRST_RUN},
       {"language not text", R"({"language": ["China"]})", FIRST_RUN},
@@ -93,7 +83,7 @@ TEST(InitialChoices, FromSettingsFiles) {
        R"({"opt_num4": 1, "opt_num3": "true", "opt_num2": [true], "opt_clean": {"a": true}})",
        FIRST_RUN},
       {"nesting within limit kept", nested(511),
-       make("China", "Vietnamese (vi)", false, false, false, false)},
+       make_settings("China", "Vietnamese (vi)", false, false, false, false)},
       {"nesting one past the limit", nested(512), FIRST_RUN},
       {"deep nesting", nested(200000), FIRST_RUN},
       {"50 MB file",
@@ -127,7 +117,7 @@ TEST(SaveConfig, PartialFileComesBackWithAllSixKeysInOrder) {
   const Settings choices = initial_choices(load_config(path), sample_catalogue());
   save_config(choices, path);
   EXPECT_EQ(dir.read(path),
-            format_config(make("China", "Vietnamese (vi)", false, false, true, false)));
+            format_config(make_settings("China", "Vietnamese (vi)", false, false, true, false)));
 }
 
 // The translation options: written after the six only when they differ from their defaults, read

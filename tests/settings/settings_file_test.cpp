@@ -12,12 +12,15 @@
 #include "platform/paths.hpp"
 #include "settings/settings.hpp"
 #include "support/scoped_variable.hpp"
+#include "support/settings_values.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kotrel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FIRST_RUN;
+using test::make_settings;
 using test::TempDir;
 
 const std::string SEP(1, platform::PATH_SEPARATOR);
@@ -34,19 +37,6 @@ std::string with_platform_lines(const std::string& text) {
   }
   return out;
 }
-
-Settings make(std::string language, std::string target, bool n4, bool n3, bool n2, bool clean) {
-  Settings s;
-  s.language = std::move(language);
-  s.target_lang = std::move(target);
-  s.opt_num4 = n4;
-  s.opt_num3 = n3;
-  s.opt_num2 = n2;
-  s.opt_clean = clean;
-  return s;
-}
-
-const Settings FIRST_RUN = make("English", "Vietnamese (vi)", false, false, false, false);
 
 TEST(LoadConfig, KeepsTheObjectAsItIs) {
   TempDir dir;
@@ -93,7 +83,7 @@ TEST(FormatConfig, ExactBytes) {
        "  \"opt_num2\": false,\n"
        "  \"opt_clean\": false\n"
        "}"},
-      {"options on, empty target", make("China", "", true, false, true, true),
+      {"options on, empty target", make_settings("China", "", true, false, true, true),
        "{\n"
        "  \"language\": \"China\",\n"
        "  \"target_lang\": \"\",\n"
@@ -103,8 +93,9 @@ TEST(FormatConfig, ExactBytes) {
        "  \"opt_clean\": true\n"
        "}"},
       {"escapes: quote, backslash and control characters only",
-       make("a\"b\\c", std::string("/d\x7f|\b\t\n\f\r|") + std::string(1, '\0') + "\x01\x1b\x1f",
-            false, true, false, false),
+       make_settings("a\"b\\c",
+                     std::string("/d\x7f|\b\t\n\f\r|") + std::string(1, '\0') + "\x01\x1b\x1f",
+                     false, true, false, false),
        "{\n"
        "  \"language\": \"a\\\"b\\\\c\",\n"
        "  \"target_lang\": \"/d\x7f|\\b\\t\\n\\f\\r|\\u0000\\u0001\\u001b\\u001f\",\n"
@@ -114,7 +105,8 @@ TEST(FormatConfig, ExactBytes) {
        "  \"opt_clean\": false\n"
        "}"},
       {"non-ASCII as UTF-8",
-       make("VietNam", "Ti\u1EBFng Vi\u1EC7t \u4E2D\u6587 \U0001F310", false, false, false, true),
+       make_settings("VietNam", "Ti\u1EBFng Vi\u1EC7t \u4E2D\u6587 \U0001F310", false, false, false,
+                     true),
        "{\n"
        "  \"language\": \"VietNam\",\n"
        "  \"target_lang\": \"Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t \xE4\xB8\xAD\xE6\x96\x87 "
@@ -125,7 +117,7 @@ TEST(FormatConfig, ExactBytes) {
        "  \"opt_clean\": true\n"
        "}"},
       {"bytes that are not UTF-8 become U+FFFD",
-       make("English", "Fr\xFF\xC3", false, false, false, false),
+       make_settings("English", "Fr\xFF\xC3", false, false, false, false),
        "{\n"
        "  \"language\": \"English\",\n"
        "  \"target_lang\": \"Fr\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
@@ -195,7 +187,7 @@ TEST(SaveConfig, NonAsciiFoldersAreCreatedAndAFileThereReplaced) {
   const std::string path = dir.file("Người dùng/中文/KotrelSRTTranslator/config.json");
   save_config(FIRST_RUN, path);
   EXPECT_EQ(dir.read(path), format_config(FIRST_RUN));
-  const Settings changed = make("VietNam", "Tiếng Việt (vi)", true, false, false, true);
+  const Settings changed = make_settings("VietNam", "Tiếng Việt (vi)", true, false, false, true);
   save_config(changed, path);
   EXPECT_EQ(dir.read(path), format_config(changed));
   EXPECT_EQ(load_config(path)["target_lang"], "Tiếng Việt (vi)");
