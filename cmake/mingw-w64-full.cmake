@@ -44,9 +44,21 @@ foreach(dir ${KOTREL_WINDOWS_DEPS}/bin ${KOTREL_WINDOWS_DEPS}/lib ${KOTREL_MINGW
 endforeach()
 list(JOIN wine_path ";" wine_path)
 set(wine_run ${CMAKE_BINARY_DIR}/wine-run.sh)
+set(KOTREL_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(KOTREL_WINE_WINDOW_PREFIX ${CMAKE_BINARY_DIR}/wineprefix-window)
+# A test given KOTREL_WINE_DISPLAY (the window tests) runs on the X display named in that file,
+# with Qt's Windows platform (Wine passes QT_* variables on only when written WINEQT_*), in a Wine
+# prefix of its own: the first program of a prefix sets up its desktop, and a desktop set up by a
+# test without a display leaves the window tests' windows without one.
 file(WRITE ${wine_run}
      "#!/bin/sh\n"
-     "WINEPREFIX='${CMAKE_BINARY_DIR}/wineprefix' WINEDEBUG=-all \\\n"
+     "prefix='${KOTREL_WINE_PREFIX}'\n"
+     "if [ -n \"$KOTREL_WINE_DISPLAY\" ] && [ -r \"$KOTREL_WINE_DISPLAY\" ]; then\n"
+     "  DISPLAY=$(cat \"$KOTREL_WINE_DISPLAY\") WINEQT_QPA_PLATFORM=windows\n"
+     "  export DISPLAY WINEQT_QPA_PLATFORM\n"
+     "  prefix='${KOTREL_WINE_WINDOW_PREFIX}'\n"
+     "fi\n"
+     "WINEPREFIX=\"$prefix\" WINEDEBUG=-all \\\n"
      "WINEPATH='${wine_path}' exec '${KOTREL_WINE64}' \"$@\"\n")
 file(CHMOD ${wine_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
      GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

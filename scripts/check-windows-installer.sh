@@ -7,6 +7,7 @@
 # Needs the windows-full build (cmake --build --preset windows-full); CI runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts=$PWD/scripts
 build=build/windows-full
 fail() {
   echo "check-windows-installer: $*" >&2
@@ -29,10 +30,9 @@ work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 unset WINEPATH QT_QPA_PLATFORM
 service_pid=
-xvfb_pid=
 cleanup() {
   [[ -z $service_pid ]] || kill "$service_pid" 2>/dev/null || true
-  [[ -z $xvfb_pid ]] || kill "$xvfb_pid" 2>/dev/null || true
+  "$scripts/xvfb-display.sh" stop "$work/display"
   "$wineserver" -k 2>/dev/null || true
   rm -rf "$work"
 }
@@ -87,28 +87,26 @@ if [[ -x $service ]]; then
 fi
 
 # The window, with the Windows platform plugin it was installed with, on a display of its own:
-# still up after 20 seconds (Wine is slow to start a program the first time) is a good start; a
-# missing DLL or plugin ends it at once.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
+# still up after 20 seconds (Wine is slow to start a program the first time) and not crashed. A
+# crashed program waits in Wine's debugger, so "still running" alone proves nothing: Wine's report
+# says whether it crashed. KOTREL_SCREENSHOT=file.png keeps a picture of the display at 15 s.
+display=$("$scripts/xvfb-display.sh" start "$work/display")
 rc=0
-DISPLAY=$display timeout 20 "$wine" ./kotrel-srt-translator.exe >/dev/null 2>"$work/window.err" || rc=$?
-"$wineserver" -k 2>/dev/null || true
-kill "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=
-[[ $rc -eq 124 ]] || { cat "$work/window.err" >&2; fail "the window ended early (exit $rc)"; }
-# A crashed program waits in Wine's debugger, so "still running" alone proves nothing: Wine's
-# report says whether it crashed. Under Wine the window crashes in Qt's Windows font fallback as
-# it measures its first emoji label (an open fault); that is reported, and does not hide a
-# missing DLL or plugin, which ends the program at once and fails above.
-if grep -q "Unhandled" "$work/window.err"; then
-  echo "window: CRASHED under Wine (open fault: Qt's Windows font fallback, emoji labels):"
-  grep "Unhandled" "$work/window.err" | head -1
-else
-  echo "window: started from the installed folder, ran 20 s"
+DISPLAY=$display timeout 20 "$wine" ./kotrel-srt-translator.exe >/dev/null 2>"$work/window.err" &
+window_pid=$!
+if [[ -n ${KOTREL_SCREENSHOT:-} ]]; then
+  sleep 15
+  DISPLAY=$display import -window root "$KOTREL_SCREENSHOT"
 fi
+wait "$window_pid" || rc=$?
+"$wineserver" -k 2>/dev/null || true
+"$scripts/xvfb-display.sh" stop "$work/display"
+[[ $rc -eq 124 ]] || { cat "$work/window.err" >&2; fail "the window ended early (exit $rc)"; }
+if grep -q "Unhandled" "$work/window.err"; then
+  grep "Unhandled" "$work/window.err" | head -1 >&2
+  fail "the window crashed under Wine"
+fi
+echo "window: started from the installed folder, ran 20 s"
 cd - >/dev/null
 
 "$wine" "$installed/Uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"

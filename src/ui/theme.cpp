@@ -31,6 +31,16 @@ QStringList with_fallbacks(const QString& first, QFontDatabase::SystemFont kind,
   return families;
 }
 
+// On Windows only outline faces are taken, for the window's fonts and Qt's own dialogs alike.
+// Windows' emoji face is an outline one; a bitmap-only colour emoji face (as Wine offers from
+// the host) has no outline metrics, which Qt's Windows font engine reads anyway: it crashes or
+// makes every row with a symbol many times too tall.
+void keep_to_outline_faces([[maybe_unused]] QFont& font) {
+#ifdef Q_OS_WIN
+  font.setStyleStrategy(QFont::ForceOutline);
+#endif
+}
+
 // Push buttons keep their colours and paddings as properties, so a colour change rebuilds the
 // whole rule set and the pressed colours stay.
 void restyle_button(QPushButton* button) {
@@ -136,6 +146,7 @@ QFont ui_font(int point_size, bool bold) {
                                   {QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")}));
   font.setPointSize(point_size);
   font.setBold(bold);
+  keep_to_outline_faces(font);
   return font;
 }
 
@@ -146,6 +157,7 @@ QFont log_font(int point_size) {
                      {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Sans Mono")}));
   font.setStyleHint(QFont::Monospace);
   font.setPointSize(point_size);
+  keep_to_outline_faces(font);
   return font;
 }
 
@@ -226,6 +238,11 @@ void install_theme_style(const QColor& arrow, const QColor& box_edge, const QCol
                          const QColor& tick) {
   // Fusion honours style-sheet borders and edge colours on every element.
   if (dynamic_cast<ThemeStyle*>(QApplication::style())) return;
+#ifdef Q_OS_WIN
+  QFont application_font = QApplication::font();
+  keep_to_outline_faces(application_font);
+  QApplication::setFont(application_font);
+#endif
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
     QApplication::setStyle(new ThemeStyle(fusion, arrow, box_edge, box_fill, tick));
 }

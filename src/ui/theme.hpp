@@ -31,7 +31,7 @@ inline const QString STOP_BG = QStringLiteral("#f38ba8");
 inline const QString STOP_HOVER = QStringLiteral("#f5a9bf");
 
 // The interface face ("Segoe UI", or the next family that exists) and the log's monospaced one
-// ("Consolas" ...), with the CJK and emoji faces behind them.
+// ("Consolas" ...), with the CJK and emoji faces behind them; on Windows outline faces only.
 QFont ui_font(int point_size, bool bold);
 QFont log_font(int point_size);
 
@@ -51,7 +51,8 @@ QComboBox* make_combo(QWidget* parent, const QString& name, int width_chars);
 void add_hover_colors(QPushButton* button, const QString& normal_bg, const QString& hover_bg);
 
 // Makes the application's style Fusion with the drop-down arrow and the check boxes drawn in
-// these colours (once; later calls change nothing).
+// these colours, and on Windows keeps every font to outline faces (once; later calls change
+// nothing).
 void install_theme_style(const QColor& arrow, const QColor& box_edge, const QColor& box_fill,
                          const QColor& tick);
 

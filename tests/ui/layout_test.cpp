@@ -112,11 +112,6 @@ TEST_F(LayoutTest, ASmallScreenGetsAWindowInsideItsAvailableArea) {
 }
 
 TEST_F(LayoutTest, AtTheDefaultWidthNothingScrollsSideways) {
-#ifdef _WIN32
-  // Under Wine the rows whose labels begin with an emoji come out several times too tall and
-  // wide (the emoji's font fallback there); not yet seen on a real Windows, so not judged here.
-  GTEST_SKIP() << "emoji labels are laid out far too large under Wine";
-#endif
   auto& app = make_window();
   app.resize(820, 720);
   const auto* scroll = qobject_cast<const QScrollArea*>(app.centralWidget());
@@ -127,6 +122,25 @@ TEST_F(LayoutTest, AtTheDefaultWidthNothingScrollsSideways) {
     for (int turn = 0; turn < 3; ++turn) pump();
     // A side-scrolled window hides the Browse buttons and the interface language at its edge.
     EXPECT_LE(scroll->widget()->minimumSizeHint().width(), scroll->viewport()->width());
+  }
+}
+
+// A title starting with a symbol stays one line of its font tall: a symbol taken from an unfit
+// face (a bitmap-only colour emoji face, as Wine offers) made these rows many times taller.
+TEST_F(LayoutTest, TitlesWithASymbolAreOneLineTall) {
+  make_window();
+  for (const std::string& language : INTERFACE_LANGUAGES) {
+    SCOPED_TRACE(language);
+    pick(find<QComboBox>("cb_lang"), q(language));
+    pump();
+    for (const char* name : {"lbl_lang", "lbl_input", "lbl_target_lang", "lbl_output",
+                             "lbl_translation_options", "lbl_log"}) {
+      SCOPED_TRACE(name);
+      const QLabel* label = find<QLabel>(name);
+      ASSERT_NE(label, nullptr);
+      ASSERT_TRUE(label->text().at(0).isSurrogate()) << label->text().toStdString();
+      EXPECT_LE(label->sizeHint().height(), 2 * QFontMetrics(label->font()).height());
+    }
   }
 }
 
