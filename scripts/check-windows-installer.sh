@@ -32,11 +32,16 @@ unset WINEPATH QT_QPA_PLATFORM
 service_pid=
 cleanup() {
   [[ -z $service_pid ]] || kill "$service_pid" 2>/dev/null || true
-  "$scripts/xvfb-display.sh" stop "$work/display"
   "$wineserver" -k 2>/dev/null || true
+  "$scripts/xvfb-display.sh" stop "$work/display"
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Everything runs with a desktop on an X display of its own, as on Windows: Wine sets up a prefix's
+# desktop when its first program starts, and a desktop set up without a display would leave the
+# window invisible later.
+DISPLAY=$("$scripts/xvfb-display.sh" start "$work/display")
+export DISPLAY
 
 # NSIS takes /D= last and unquoted, and Wine quotes an argument with blanks: a folder without.
 folder_name=KotrelSRTTranslatorCheck
@@ -87,26 +92,34 @@ if [[ -x $service ]]; then
 fi
 
 # The window, with the Windows platform plugin it was installed with, on a display of its own:
-# still up after 20 seconds (Wine is slow to start a program the first time) and not crashed. A
-# crashed program waits in Wine's debugger, so "still running" alone proves nothing: Wine's report
-# says whether it crashed. KOTREL_SCREENSHOT=file.png keeps a picture of the display at 15 s.
-display=$("$scripts/xvfb-display.sh" start "$work/display")
-rc=0
-DISPLAY=$display timeout 20 "$wine" ./kotrel-srt-translator.exe >/dev/null 2>"$work/window.err" &
+# it must show its window on the display (Wine is slow to start a program the first time in a
+# new prefix), stay up a few seconds more while it lays out and paints, and not crash. A crashed
+# program waits in Wine's debugger, so "still running" alone proves nothing: Wine's report says
+# whether it crashed. KOTREL_SCREENSHOT=file.png keeps a picture of the display.
+"$wine" ./kotrel-srt-translator.exe >/dev/null 2>"$work/window.err" &
 window_pid=$!
-if [[ -n ${KOTREL_SCREENSHOT:-} ]]; then
-  sleep 15
-  DISPLAY=$display import -window root "$KOTREL_SCREENSHOT"
-fi
-wait "$window_pid" || rc=$?
+disown "$window_pid"  # ended below by ending Wine; no job report for it
+shown=
+for _ in $(seq 180); do
+  kill -0 "$window_pid" 2>/dev/null || break
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Kotrel SRT Translator"'; then
+    shown=1
+    break
+  fi
+  sleep 1
+done
+[[ -n $shown ]] && sleep 5
+[[ -z ${KOTREL_SCREENSHOT:-} ]] || import -window root "$KOTREL_SCREENSHOT"
+running=
+kill -0 "$window_pid" 2>/dev/null && running=1
 "$wineserver" -k 2>/dev/null || true
-"$scripts/xvfb-display.sh" stop "$work/display"
-[[ $rc -eq 124 ]] || { cat "$work/window.err" >&2; fail "the window ended early (exit $rc)"; }
 if grep -q "Unhandled" "$work/window.err"; then
   grep "Unhandled" "$work/window.err" | head -1 >&2
   fail "the window crashed under Wine"
 fi
-echo "window: started from the installed folder, ran 20 s"
+[[ -n $running ]] || { cat "$work/window.err" >&2; fail "the window ended early"; }
+[[ -n $shown ]] || fail "the window did not show on the display within 180 s"
+echo "window: started from the installed folder, shown, still running 5 s later"
 cd - >/dev/null
 
 "$wine" "$installed/Uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"

@@ -22,7 +22,7 @@ for arg in "$@"; do
     # sources (/usr/src/googletest). scripts/build-windows-deps.sh needs tcl (SQLite's
     # amalgamation), icu-devtools (ICU's cross build) and nsis (the installer); the installer's
     # check starts the installed window in xvfb.
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis xvfb) ;;
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis xvfb x11-utils) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
