@@ -19,6 +19,17 @@ if(TARGET kotrel-srt-translator)
   # that the window and the two plugins import from Qt.
   install(FILES ${KOTREL_WINDOWS_DEPS}/bin/Qt6Core.dll ${KOTREL_WINDOWS_DEPS}/bin/Qt6Gui.dll
                 ${KOTREL_WINDOWS_DEPS}/bin/Qt6Widgets.dll DESTINATION .)
+  # Qt's own texts in Chinese (file dialogs, standard buttons), in translations/ beside the window
+  # where it looks first. The compiled file is the same on every system: Debian's
+  # qt6-translations-l10n, of the same Qt version, gives it (Qt has none for Vietnamese).
+  find_file(KOTREL_QT_TRANSLATION_ZH qtbase_zh_CN.qm PATHS /usr/share/qt6/translations
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(KOTREL_QT_TRANSLATION_ZH)
+    install(FILES ${KOTREL_QT_TRANSLATION_ZH} DESTINATION translations)
+  else()
+    message(WARNING "qtbase_zh_CN.qm not found (Debian's qt6-translations-l10n): the installed "
+                    "window will show Qt's own texts in English in Chinese too")
+  endif()
 endif()
 
 # Only the libraries' DLLs and mingw's are carried; the rest are Windows' own.

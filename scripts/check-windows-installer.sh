@@ -51,7 +51,7 @@ installed=$WINEPREFIX/drive_c/$folder_name
 for file in kotrel-srt-translator.exe kotrel-srt-translate.exe Uninstall.exe \
   Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll icuuc72.dll icuin72.dll icudt72.dll libcurl.dll \
   libsqlite3-0.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
-  platforms/qwindows.dll styles/qwindowsvistastyle.dll; do
+  platforms/qwindows.dll styles/qwindowsvistastyle.dll translations/qtbase_zh_CN.qm; do
   [[ -f $installed/$file ]] || fail "$file is not in the installed folder"
 done
 echo "Installed: $(find "$installed" -type f | wc -l) files, $(du -sh "$installed" | cut -f1)"

@@ -21,8 +21,10 @@ for arg in "$@"; do
     # The POSIX thread model of mingw-w64 gives std::thread; GoogleTest builds from libgtest-dev's
     # sources (/usr/src/googletest). scripts/build-windows-deps.sh needs tcl (SQLite's
     # amalgamation), icu-devtools (ICU's cross build) and nsis (the installer); the installer's
-    # check starts the installed window in xvfb.
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis xvfb x11-utils) ;;
+    # check starts the installed window in xvfb (x11-utils: xwininfo sees it); the installation
+    # carries Qt's Chinese texts from qt6-translations-l10n.
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis xvfb x11-utils
+                          qt6-translations-l10n) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done

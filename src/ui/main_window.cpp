@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -479,6 +480,17 @@ void SRTTranslatorApp::apply_language() {
   file_queue_->set_language(QString::fromUtf8(lang.data(), static_cast<qsizetype>(lang.size())));
 }
 
+QString qt_translation_file(const QString& locale) {
+  const QString name = QStringLiteral("qtbase_%1.qm").arg(locale);
+  for (const QString& folder :
+       {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+    const QString file = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(file)) return file;
+  }
+  return {};
+}
+
 void SRTTranslatorApp::load_qt_translations() {
   // Debian ships Qt's own texts for Chinese (qt6-translations-l10n) but none for Vietnamese.
   const QString locale =
@@ -491,9 +503,9 @@ void SRTTranslatorApp::load_qt_translations() {
     qt_translator_ = nullptr;
   }
   if (locale.isEmpty()) return;
+  const QString file = qt_translation_file(locale);
   auto* translator = new QTranslator(this);
-  if (!translator->load(QStringLiteral("qtbase_") + locale,
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (file.isEmpty() || !translator->load(file)) {
     delete translator;  // not installed: Qt's texts stay English
     return;
   }

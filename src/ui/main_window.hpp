@@ -37,6 +37,11 @@ class JobController;
 class TargetCatalogue;
 class TranslationClientProvider;
 
+// Qt's own texts (file dialogs, standard buttons) for `locale`: the qtbase_<locale>.qm in
+// translations/ beside the program, where the Windows installation puts it, or else in Qt's
+// folder; empty when neither has it.
+QString qt_translation_file(const QString& locale);
+
 class SRTTranslatorApp : public QMainWindow {
   Q_OBJECT
 

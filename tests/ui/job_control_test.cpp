@@ -3,9 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -654,8 +652,7 @@ TEST_F(JobControlTest, AStalledServiceIsShownAsAWaitForIt) {
 }
 
 TEST_F(JobControlTest, QtsOwnTextsFollowTheInterfaceLanguageWhereTheSystemHasThem) {
-  const QString qm = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm";
-  if (!QFileInfo::exists(qm)) GTEST_SKIP() << qm.toStdString() << " is not installed";
+  if (qt_translation_file("zh_CN").isEmpty()) GTEST_SKIP() << "qtbase_zh_CN.qm is not installed";
   make_window();
   auto qt_text = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
   EXPECT_EQ(qt_text(), "Look in:");
