@@ -1,41 +1,141 @@
 #!/usr/bin/env bash
-# Builds the libraries the Windows programs need (SQLite, libcurl with Schannel, ICU, and Qt's
-# Core, Gui, Widgets and Test with the windows/offscreen/minimal platform plugins) for mingw-w64
-# from Debian's source packages, Debian's patches applied, into a cache outside the clone:
-#   ${KOTREL_WINDOWS_DEPS_CACHE:-~/.cache/kotrel-windows-deps}/<hash of this script>
+# Builds the libraries the Windows programs need (SQLite, libcurl with Schannel, ICU, Qt's Core,
+# Gui, Widgets and Test with the windows/offscreen/minimal platform plugins, and uchardet) for
+# mingw-w64 from Debian's source packages, Debian's patches applied, into a cache outside the clone:
+#   ${KOTREL_WINDOWS_DEPS_CACHE:-~/.cache/kotrel-windows-deps}/<recipe hash>
+# The recipe is scripts/windows-deps-recipe.sh; its hash names the folder and the archives.
 # That folder appears only when every library is in it (the work happens in <hash>.partial and is
 # renamed at the end), so a folder that exists is complete; a second run then does nothing.
 # An interrupted run resumes: each library finished in <hash>.partial leaves a stamp there.
 #
-# Usage: scripts/build-windows-deps.sh [--print-prefix] [library...]
-#   library: sqlite curl icu qt (default: all, in that order); naming some builds only those,
-#   so two runs can share the work (the last to finish renames the folder).
-#   --print-prefix prints the complete folder and exits 0 if it exists, 1 otherwise.
+# Usage: scripts/build-windows-deps.sh [library...]
+#          library: sqlite curl icu qt uchardet (default: all, in that order); naming some builds
+#          only those, so two runs can share the work (the last to finish renames the folder).
+#        scripts/build-windows-deps.sh --print-prefix
+#          prints the complete folder; exits 0 if it exists, 1 otherwise.
+#        scripts/build-windows-deps.sh --archive-name
+#          prints the name an archive of this recipe has.
+#        scripts/build-windows-deps.sh --pack FOLDER-OR-FILE
+#          writes the complete folder as one archive (tar + zstd, the same bytes for the same
+#          files); given a folder, the archive gets its own name in it.
+#        scripts/build-windows-deps.sh --unpack FILE
+#          checks the archive against this recipe and the checksums stored in it, and only then
+#          puts it in the cache; a mismatching archive is refused (exit 1) and never used.
+#        scripts/build-windows-deps.sh --find-archive
+#          looks for an archive of this recipe in $KOTREL_WINDOWS_DEPS_ARCHIVE (a file or a folder)
+#          and in ../shared/windows-deps/ beside the clone; prints the first found, exits 1 if none.
 # Heavy: run it under `nice -n 19 ionice -c3` on a shared machine; JOBS sets the parallelism
 # (default: the number of cores).
 set -euo pipefail
 
-script_path=$(readlink -f "${BASH_SOURCE[0]}")
+script_dir=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
+recipe=$script_dir/windows-deps-recipe.sh
 cache_root=${KOTREL_WINDOWS_DEPS_CACHE:-$HOME/.cache/kotrel-windows-deps}
-# The recipe is this script: any change to it gives a new folder.
-recipe_hash=$(sha256sum "$script_path" | cut -c1-16)
+recipe_hash=$(sha256sum "$recipe" | cut -c1-16)
 prefix=$cache_root/$recipe_hash
 partial=$prefix.partial
 work=$cache_root/work/$recipe_hash
 logs=$cache_root/logs
 jobs=${JOBS:-$(nproc)}
+archive_name=kotrel-windows-deps-$recipe_hash.tar.zst
+# Inside the folder: the recipe's hash, and a checksum of every other file in it.
+recipe_stamp=.recipe
+checksums=.sha256sums
 
-all_libraries=(sqlite curl icu qt)
-# Debian 12's versions; apt-get source fetches exactly these.
-declare -A source_package=([sqlite]=sqlite3 [curl]=curl [icu]=icu [qt]=qt6-base)
-declare -A source_version=([sqlite]=3.40.1-2+deb12u2 [curl]=7.88.1-10+deb12u15 [icu]=72.1-3+deb12u1
-                           [qt]=6.4.2+dfsg-10)
+host=x86_64-w64-mingw32
+cc=$host-gcc-posix
+cxx=$host-g++-posix
+# shellcheck source=scripts/windows-deps-recipe.sh
+source "$recipe"
 
-if [[ "${1:-}" == "--print-prefix" ]]; then
-  echo "$prefix"
-  [[ -d "$prefix" ]]
-  exit
-fi
+log() { echo "[$(date -u +%H:%M:%S)] $*"; }
+fail() { echo "$*" >&2; exit 1; }
+
+# The checksums of every file in folder $1 but the checksum list itself, in a fixed order.
+sum_folder() {
+  (cd "$1" && find . -type f ! -name "$checksums" -print0 | LC_ALL=C sort -z |
+    xargs -0 -r sha256sum)
+}
+
+pack() {
+  local target=$1 out
+  [[ -d "$prefix" ]] || fail "Nothing to pack: $prefix does not exist (build it first)."
+  if [[ -d "$target" ]]; then out=$target/$archive_name; else out=$target; fi
+  [[ "$(basename "$out")" == *"$recipe_hash"* ]] ||
+    fail "The archive's name must hold the recipe's hash $recipe_hash (try $archive_name)."
+  command -v zstd >/dev/null || fail "zstd is missing: run scripts/install-deps.sh --windows"
+  echo "$recipe_hash" >"$prefix/$recipe_stamp"
+  sum_folder "$prefix" >"$prefix/$checksums"
+  local tmp
+  tmp=$(mktemp "$out.XXXXXX")
+  # Sorted names, one time, owner and mode rules: the same files give the same bytes.
+  if ! tar -C "$cache_root" --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner \
+      --mode=u+rwX,go+rX,go-w --format=gnu -cf - "$recipe_hash" | zstd -q -19 -T0 -o "$tmp" -f; then
+    rm -f "$tmp"
+    fail "Packing failed; nothing was written to $out."
+  fi
+  mv -f "$tmp" "$out"
+  log "Packed $prefix into $out ($(du -h "$out" | cut -f1))"
+}
+
+unpack() {
+  local file=$1
+  [[ -f "$file" && -r "$file" ]] || fail "Not a readable archive: $file"
+  [[ "$(basename "$file")" == *"$recipe_hash"* ]] ||
+    fail "Refused $file: its name does not hold this recipe's hash $recipe_hash; it was made from another recipe."
+  command -v zstd >/dev/null || fail "zstd is missing: run scripts/install-deps.sh --windows"
+  if [[ -d "$prefix" ]]; then
+    log "Windows dependencies already complete in $prefix; $file not needed"
+    return
+  fi
+  mkdir -p "$cache_root"
+  local tmp
+  tmp=$(mktemp -d "$cache_root/.unpack-XXXXXX")
+  trap 'rm -rf "$tmp"' EXIT
+  local start=$SECONDS
+  # Only the one folder the archive must hold is taken out of it, never a path outside the cache.
+  if ! zstd -q -d -c "$file" | tar -C "$tmp" --no-same-owner -xf - "$recipe_hash"; then
+    fail "Refused $file: it is damaged or does not hold the folder $recipe_hash/."
+  fi
+  [[ "$(cat "$tmp/$recipe_hash/$recipe_stamp" 2>/dev/null)" == "$recipe_hash" ]] ||
+    fail "Refused $file: it was not packed from recipe $recipe_hash."
+  [[ -f "$tmp/$recipe_hash/$checksums" ]] || fail "Refused $file: it holds no checksums."
+  if ! cmp -s <(sum_folder "$tmp/$recipe_hash") "$tmp/$recipe_hash/$checksums"; then
+    fail "Refused $file: its files do not match the checksums stored in it."
+  fi
+  mv "$tmp/$recipe_hash" "$prefix"
+  log "Unpacked $file into $prefix in $((SECONDS - start)) s ($(du -sh "$prefix" | cut -f1))"
+}
+
+find_archive() {
+  local places=() place
+  [[ -n "${KOTREL_WINDOWS_DEPS_ARCHIVE:-}" ]] && places+=("$KOTREL_WINDOWS_DEPS_ARCHIVE")
+  places+=("$script_dir/../../shared/windows-deps")
+  for place in "${places[@]}"; do
+    if [[ -f "$place" ]]; then
+      echo "$place"
+      return
+    fi
+    if [[ -f "$place/$archive_name" ]]; then
+      readlink -f "$place/$archive_name"
+      return
+    fi
+  done
+  return 1
+}
+
+case "${1:-}" in
+  --print-prefix)
+    echo "$prefix"
+    [[ -d "$prefix" ]]
+    exit ;;
+  --archive-name) echo "$archive_name"; exit ;;
+  --pack) [[ $# -eq 2 ]] || fail "usage: $0 --pack FOLDER-OR-FILE"; pack "$2"; exit ;;
+  --unpack) [[ $# -eq 2 ]] || fail "usage: $0 --unpack FILE"; unpack "$2"; exit ;;
+  --find-archive) find_archive; exit ;;
+  -*) echo "unknown option: $1" >&2; exit 2 ;;
+esac
+
 if [[ -d "$prefix" ]]; then
   echo "Windows dependencies complete in $prefix"
   exit 0
@@ -46,22 +146,13 @@ for lib in "${libraries[@]}"; do
   [[ -v "source_package[$lib]" ]] || { echo "unknown library: $lib" >&2; exit 2; }
 done
 
-host=x86_64-w64-mingw32
-cc=$host-gcc-posix
-cxx=$host-g++-posix
 for tool in "$cc" "$cxx" "$host-windres" cmake ninja make tclsh dpkg-source pkgdata; do
-  command -v "$tool" >/dev/null || {
-    echo "$tool is missing: run scripts/install-deps.sh --windows" >&2
-    exit 1
-  }
+  command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps.sh --windows"
 done
-[[ -x /usr/lib/qt6/libexec/moc || -x /usr/lib/qt6/bin/moc ]] || {
-  echo "Debian's Qt 6 tools are missing (qt6-base-dev-tools): run scripts/install-deps.sh" >&2
-  exit 1
-}
+[[ -x /usr/lib/qt6/libexec/moc || -x /usr/lib/qt6/bin/moc ]] ||
+  fail "Debian's Qt 6 tools are missing (qt6-base-dev-tools): run scripts/install-deps.sh"
 
 mkdir -p "$partial" "$work" "$logs"
-log() { echo "[$(date -u +%H:%M:%S)] $*"; }
 
 # apt-get source needs a deb-src entry: one beside apt's own Debian entry, same mirror, suites
 # and components.
@@ -88,7 +179,7 @@ fetch_source() {
     rm -rf "$dir" && mkdir -p "$dir"
     (cd "$dir" && apt-get source -qq "$package=$version" >/dev/null) || {
       echo "apt-get source $package=$version failed; if the mirror moved on, set the version" \
-        "in source_version (a new recipe, so a new cache folder)" >&2
+        "in scripts/windows-deps-recipe.sh (a new recipe, so a new cache folder)" >&2
       return 1
     }
     touch "$dir/.unpacked"
@@ -109,86 +200,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
-
-# SQLite: the amalgamation made from Debian's source tree on the build machine, compiled into
-# one DLL with the options Debian's own package uses for its features.
-build_sqlite() {
-  local src build=$work/sqlite
-  src=$(fetch_source sqlite)
-  rm -rf "$build" && mkdir -p "$build"
-  (cd "$build" && "$src/configure" --quiet >/dev/null && make -s sqlite3.c sqlite3.h)
-  local defines=(-DSQLITE_ENABLE_FTS3 -DSQLITE_ENABLE_FTS5 -DSQLITE_ENABLE_RTREE
-                 -DSQLITE_ENABLE_JSON1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_THREADSAFE=1
-                 -DSQLITE_ENABLE_UNLOCK_NOTIFY -DSQLITE_SECURE_DELETE -DSQLITE_ENABLE_DBSTAT_VTAB
-                 "-DSQLITE_API=__declspec(dllexport)")
-  mkdir -p "$partial/bin" "$partial/lib" "$partial/include"
-  "$cc" -O2 -shared "${defines[@]}" "$build/sqlite3.c" -o "$partial/bin/libsqlite3-0.dll" \
-    -Wl,--out-implib,"$partial/lib/libsqlite3.dll.a"
-  cp "$build/sqlite3.h" "$src/src/sqlite3ext.h" "$partial/include/" 2>/dev/null ||
-    cp "$build/sqlite3.h" "$partial/include/"
-}
-
-# libcurl: Windows' own TLS (Schannel) and certificate store, so it needs no OpenSSL nor a
-# certificate bundle; only HTTP(S), which is all the client speaks.
-build_curl() {
-  local src build=$work/curl
-  src=$(fetch_source curl)
-  rm -rf "$build"
-  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$partial" -DBUILD_SHARED_LIBS=ON \
-    -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DCURL_USE_SCHANNEL=ON \
-    -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF \
-    -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DCURL_DISABLE_LDAP=ON \
-    -DHTTP_ONLY=ON
-  cmake --build "$build" -j "$jobs"
-  cmake --install "$build"
-}
-
-# ICU: cross building needs ICU's tools for the build machine (they package the data library
-# from the prebuilt data archive). Debian's icu-devtools of the same version serve, laid out as
-# the build folder ICU's cross build expects, which saves building ICU a second time.
-build_icu() {
-  local src host_tools=$work/icu-host build=$work/icu
-  src=$(fetch_source icu)
-  local devtools
-  devtools=$(dpkg-query -W -f='${Version}' icu-devtools 2>/dev/null || true)
-  if [[ "$devtools" != "${source_version[icu]}" ]]; then
-    echo "the ICU cross build needs icu-devtools ${source_version[icu]}, not '$devtools'" >&2
-    return 1
-  fi
-  local options=(--disable-tests --disable-samples --disable-extras --disable-layoutex)
-  rm -rf "$host_tools" && mkdir -p "$host_tools/bin" "$host_tools/lib"
-  (cd "$host_tools" && "$src/source/configure" "${options[@]}" >/dev/null &&
-    make config/icucross.mk config/icucross.inc)
-  local tool
-  for tool in $(dpkg -L icu-devtools | grep -E '/s?bin/'); do ln -s "$tool" "$host_tools/bin/"; done
-  rm -rf "$build" && mkdir -p "$build"
-  (cd "$build" &&
-    CC=$cc CXX=$cxx "$src/source/configure" --host=$host --with-cross-build="$host_tools" \
-      --prefix="$partial" --enable-shared --disable-static "${options[@]}" --disable-tools \
-      --with-data-packaging=library &&
-    make -j "$jobs" && make install)
-}
-
-# Qt: Debian's host Qt tools (moc, uic, rcc) of the same version serve the cross build. Debian's
-# tarball lacks the bundled wintab.h, hence no tablet events; OpenGL stays on because 6.4.2's
-# Windows platform plugin does not compile without it.
-build_qt() {
-  local src build=$work/qt
-  src=$(fetch_source qt)
-  rm -rf "$build"
-  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$partial" -DBUILD_SHARED_LIBS=ON \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
-    -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF \
-    -DFEATURE_opengl=ON -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF \
-    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF \
-    -DFEATURE_system_jpeg=OFF -DFEATURE_system_doubleconversion=OFF
-  cmake --build "$build" -j "$jobs"
-  cmake --install "$build"
-}
 
 for lib in "${libraries[@]}"; do
   stamp=$partial/.built-$lib
@@ -216,10 +227,8 @@ for lib in "${all_libraries[@]}"; do
     exit 0
   fi
 done
-# mingw's runtime DLLs, which the compilers' output and Qt's DLLs need beside them on Windows.
-for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
-  cp "$("$cxx" -print-file-name="$dll")" "$partial/bin/"
-done
+finish_prefix
+rm -f "$partial"/.built-*
 mv "$partial" "$prefix"
 rm -rf "$work"
 log "Windows dependencies complete in $prefix ($(du -sh "$prefix" | cut -f1))"

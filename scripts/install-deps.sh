@@ -23,7 +23,7 @@ for arg in "$@"; do
     # amalgamation), icu-devtools (ICU's cross build) and nsis (the installer); the installer's
     # check starts the installed window in xvfb (x11-utils: xwininfo sees it); the installation
     # carries Qt's Chinese texts from qt6-translations-l10n.
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis xvfb x11-utils
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis xvfb x11-utils zstd
                           qt6-translations-l10n) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
