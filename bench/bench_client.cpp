@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/job/cancellation.hpp"
+#include "engine/cancellation.hpp"
 #include "engine/job/srt_job.hpp"
 #include "engine/translation/google/google_client.hpp"
 #include "support/fake_server.hpp"

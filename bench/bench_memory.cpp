@@ -110,7 +110,7 @@ class DiscardingReporter : public JobReporter {
  public:
   void report(JobEvent event) override {
     if (const auto* failed = std::get_if<job_event::Failed>(&event))
-      error = failed->reason.description;
+      error = failed->reason.english();
   }
   std::string error;
 };

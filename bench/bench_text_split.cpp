@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/translation/google/text_split.hpp"
+#include "engine/text/text_split.hpp"
 
 namespace {
 

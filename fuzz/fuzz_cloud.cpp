@@ -1,4 +1,4 @@
-// The Cloud Translation API answer parsers: on any bytes a value or a clean TranslationError;
+// The Cloud Translation API answer parsers: on any bytes a value or a clean Failure;
 // an error message, when found, is never empty.
 #include <cstdint>
 #include <cstdlib>
@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     auto results = parse_cloud_answer(body, count);
     if (results.size() != count) std::abort();
-  } catch (const TranslationError&) {
+  } catch (const Failure&) {
   }
   try {
     (void)parse_cloud_languages(body);
-  } catch (const TranslationError&) {
+  } catch (const Failure&) {
   }
   if (auto message = parse_error_message(body); message && message->empty()) std::abort();
   return 0;

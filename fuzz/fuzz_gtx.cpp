@@ -1,12 +1,12 @@
 // The keyless endpoint's answer parsers, the decoding of character references and the long-text
-// splitter: on any bytes they give a value or a clean TranslationError, never a crash; split
+// splitter: on any bytes they give a value or a clean Failure, never a crash; split
 // pieces always rebuild the text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "engine/text/text_split.hpp"
 #include "engine/text/unicode_text.hpp"
-#include "engine/translation/google/text_split.hpp"
 #include "engine/translation/google/wire_format.hpp"
 
 using namespace kotrel;
@@ -19,12 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   try {
     (void)parse_single_answer(body);
-  } catch (const TranslationError&) {
+  } catch (const Failure&) {
   }
   try {
     auto results = parse_list_answer(body, count);
     if (results.size() != count) std::abort();
-  } catch (const TranslationError&) {
+  } catch (const Failure&) {
   }
   (void)fill_empty_slots(body);
 

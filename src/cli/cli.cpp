@@ -7,7 +7,7 @@
 #include "cli/reporter.hpp"
 #include "cli/service_check.hpp"
 #include "cli/terminal_text.hpp"
-#include "engine/job/cancellation.hpp"
+#include "engine/cancellation.hpp"
 #include "engine/job/job_events.hpp"
 #include "engine/text/unicode_text.hpp"
 #include "engine/translation/target_languages.hpp"
@@ -76,7 +76,7 @@ int run_cli(const std::vector<std::string>& args, const TranslationClientProvide
       }
     }
     try {
-      return result_written(check_configured_service(target, out, context.stop));
+      return result_written(check_service(provider, target, out, context.stop));
     } catch (const Cancelled&) {
       err << PROGRAM_NAME << ": interrupted\n" << std::flush;
       return EXIT_INTERRUPTED;

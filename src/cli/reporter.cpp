@@ -41,7 +41,7 @@ void CliReporter::report(JobEvent event) {
             show_line("DONE! Wrote the subtitles to standard output.");
           },
           // The run loop says what failed.
-          [&](const ev::Failed& failed) { error_ = failed.reason.description; },
+          [&](const ev::Failed& failed) { error_ = failed.reason.english(); },
           [&](const ev::Untranslated& kept) {
             untranslated_ = kept.count;
             if (!quiet_) {

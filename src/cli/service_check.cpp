@@ -2,50 +2,61 @@
 
 #include <utility>
 
-#include "cli/cli.hpp"
-#include "engine/translation/google/google_client.hpp"
-#include "engine/translation/google/service_check.hpp"
+#include "cli/options.hpp"
+#include "engine/translation/translation_client.hpp"
 #include "version.hpp"
 
 namespace kotrel::cli {
 
-int check_service(const GoogleClientOptions& options, const std::string& target, std::ostream& out,
-                  std::stop_token stop) {
+namespace {
+
+const char* verdict_word(ProbeVerdict verdict) {
+  switch (verdict) {
+    case ProbeVerdict::works:
+      return "works";
+    case ProbeVerdict::blocked:
+      return "blocked";
+    case ProbeVerdict::failed:
+      break;
+  }
+  return "failed";
+}
+
+}  // namespace
+
+int check_service(const TranslationClientProvider& provider, const std::string& target,
+                  std::ostream& out, std::stop_token stop) {
+  if (!provider.available()) {
+    out << "The translation client is not available in this build: there is no service to "
+           "check.\n";
+    return 1;
+  }
   out << PROGRAM_NAME << ' ' << KOTREL_VERSION << ": checking the translation service\n";
   int number = 0;
-  const google::ServiceCheckReport report = google::check_service(
-      options, target, std::move(stop),
-      [&](const google::ServiceCheckReport& r) {
-        for (const auto& line : r.service) out << line << '\n';
-        out << "target:  " << target << '\n';
-      },
-      [&](const google::ProbeRequest& request) {
-        out << ++number << ". " << request.title << '\n' << "  request: " << request.request;
-        if (!request.body.empty()) out << "\n  body:    " << request.body;
-        // The request line shows before a service that never answers keeps the user waiting.
-        out << std::endl;
-      },
-      [&](const google::ProbeRequest&, const google::ProbeResult& result) {
-        out << "  status:  "
-            << (result.status > 0 ? "HTTP " + std::to_string(result.status)
-                                  : std::string("no answer"))
-            << '\n'
-            << "  time:    " << result.elapsed.count() << " ms\n"
-            << "  answer:  " << result.answer << '\n';
-        if (!result.body.empty()) out << "  body:    " << result.body << '\n';
-        out << "  verdict: "
-            << (result.verdict == google::ProbeVerdict::works     ? "works"
-                : result.verdict == google::ProbeVerdict::blocked ? "blocked"
-                                                                  : "failed")
-            << '\n';
-      });
+  ServiceCheckObserver observer;
+  observer.started = [&](const ServiceCheckReport& r) {
+    for (const auto& line : r.service) out << line << '\n';
+    out << "target:  " << target << '\n';
+  };
+  observer.sending = [&](const ProbeRequest& request) {
+    out << ++number << ". " << request.title << '\n' << "  request: " << request.request;
+    if (!request.body.empty()) out << "\n  body:    " << request.body;
+    // The request line shows before a service that never answers keeps the user waiting.
+    out << std::endl;
+  };
+  observer.done = [&](const ProbeRequest&, const ProbeResult& result) {
+    out << "  status:  "
+        << (result.status > 0 ? "HTTP " + std::to_string(result.status) : std::string("no answer"))
+        << '\n'
+        << "  time:    " << result.elapsed.count() << " ms\n"
+        << "  answer:  " << result.answer << '\n';
+    if (!result.body.empty()) out << "  body:    " << result.body << '\n';
+    out << "  verdict: " << verdict_word(result.verdict) << '\n';
+  };
+  const ServiceCheckReport report = provider.check_service(target, std::move(stop), observer);
   if (!report.unusable.empty()) out << "service: not usable: " << report.unusable << '\n';
   out << "result:  " << report.result << '\n';
   return report.works ? 0 : 1;
-}
-
-int check_configured_service(const std::string& target, std::ostream& out, std::stop_token stop) {
-  return check_service(google_options_from_environment(), target, out, std::move(stop));
 }
 
 }  // namespace kotrel::cli

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 #include "engine/translation/translation_client.hpp"
 #include "memory/memory_location.hpp"
@@ -31,6 +32,11 @@ class MemoryProvider : public TranslationClientProvider {
   // Opens the store on the calling thread (the job's), for this client alone.
   std::unique_ptr<TranslationClient> create(const std::string& source, const std::string& target,
                                             std::stop_token stop) const override;
+  // The check is of the service itself, never of the memory.
+  ServiceCheckReport check_service(const std::string& target, std::stop_token stop,
+                                   const ServiceCheckObserver& observer) const override {
+    return inner_->check_service(target, std::move(stop), observer);
+  }
 
  private:
   std::shared_ptr<const TranslationClientProvider> inner_;

@@ -20,6 +20,8 @@ const char* step_words(FileStep step) {
       return "Could not write";
     case FileStep::create_folder:
       return "Could not create folder";
+    case FileStep::standard_output:
+      return "Could not write to standard output";
     case FileStep::other:
       break;
   }
@@ -29,8 +31,9 @@ const char* step_words(FileStep step) {
 }  // namespace
 
 FileError::FileError(FileStep step, std::string path, std::string reason, FileProblem problem)
-    : std::runtime_error(std::string(step_words(step)) + " " + platform::quoted(path) + ": " +
-                         reason),
+    : std::runtime_error(std::string(step_words(step)) +
+                         (step == FileStep::standard_output ? "" : " " + platform::quoted(path)) +
+                         ": " + reason),
       step_(step),
       problem_(problem),
       path_(std::move(path)),

@@ -10,21 +10,21 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/cancelled.hpp"
+
 namespace kotrel::platform {
 
-// Which file operation failed.
-enum class FileStep { other, open, read, write, create_folder };
+// Which file operation failed. A write to standard output has no path.
+enum class FileStep { other, open, read, write, create_folder, standard_output };
 // Why, when it is more than the system's text: a front end that speaks another language names
 // these in its own words.
-enum class FileProblem { system, not_found, too_large, not_regular };
+enum class FileProblem { system, not_found, too_large, not_regular, closed };
 
-// A failed file operation; what() is the description shown to the user: the operation, the
-// path in quotes and the system's own text for the failure ("Could not open 'a.srt': No such file
-// or directory"). The parts are kept too, so a front end can say it in its own words.
+// A failed file operation; what() is the operation, the path in quotes and the system's own text
+// for the failure ("Could not open 'a.srt': No such file or directory"). The parts are kept too:
+// the engine says the failure from them (engine/failure_reason.hpp).
 class FileError : public std::runtime_error {
  public:
-  // A failure described in full by `description` (FileStep::other).
-  explicit FileError(const std::string& description) : std::runtime_error(description) {}
   FileError(FileStep step, std::string path, std::string reason,
             FileProblem problem = FileProblem::system);
 
@@ -41,13 +41,6 @@ class FileError : public std::runtime_error {
   std::string reason_;
 };
 
-// A read or write given up because a stop was requested while it waited (for data, for room in
-// a pipe, for a reader of a FIFO) or before its first byte went out: nothing was written.
-class StopRequested : public std::runtime_error {
- public:
-  StopRequested() : std::runtime_error("stopped") {}
-};
-
 // Inputs larger than this are refused: no subtitle file comes near it, and a job holds its input
 // in memory several times over.
 inline constexpr std::uint64_t MAX_INPUT_BYTES = std::uint64_t{2} << 30;  // 2 GiB
@@ -58,11 +51,11 @@ inline constexpr std::uint64_t MAX_INPUT_BYTES = std::uint64_t{2} << 30;  // 2 G
 std::string read_file(const std::string& path);
 
 // Standard input as bytes, at most MAX_INPUT_BYTES. Waiting for data (an idle pipe, a terminal)
-// ends on `stop`. Throws FileError or StopRequested.
+// ends on `stop`. Throws FileError, or Cancelled (platform/cancelled.hpp) on a stop.
 std::string read_standard_input(const std::stop_token& stop = {});
 // Writes `pieces` to standard output; waiting for room (a pipe nobody reads) ends on `stop`, and
 // a stop requested before the first byte writes nothing. A standard output that was closed at
-// start (see guard_standard_descriptors) fails. Throws FileError or StopRequested.
+// start (see guard_standard_descriptors) fails. Throws FileError, or Cancelled on a stop.
 void write_standard_output(const std::vector<std::string>& pieces,
                            const std::stop_token& stop = {});
 
@@ -78,7 +71,7 @@ void write_standard_output(const std::vector<std::string>& pieces,
 //   a terminal) is written to directly and never replaced; waiting for it (a FIFO without a
 //   reader, a full pipe) ends on `stop`.
 // A stop requested before the file is opened, or before the new file is moved into place, writes
-// nothing: StopRequested.
+// nothing: Cancelled.
 void replace_file(const std::string& path, const std::vector<std::string>& pieces,
                   const std::stop_token& stop = {});
 

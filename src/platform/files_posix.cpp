@@ -108,8 +108,7 @@ std::string read_all(int fd, const std::string& name, std::size_t size_hint,
       if (used > MAX_INPUT_BYTES) too_large(name);
       data.resize(std::min<std::uint64_t>(std::max(FIRST_GROWTH, used * 2), MAX_INPUT_BYTES + 1));
     }
-    if (special && wait_for_descriptor(fd, POLLIN, stop) == WaitResult::stopped)
-      throw StopRequested();
+    if (special && wait_for_descriptor(fd, POLLIN, stop) == WaitResult::stopped) throw Cancelled();
     const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -136,13 +135,12 @@ void write_all(int fd, const std::vector<std::string>& pieces,
     const char* p = piece.data();
     std::size_t left = piece.size();
     while (left > 0) {
-      if (waits && wait_for_descriptor(fd, POLLOUT, stop) == WaitResult::stopped)
-        throw StopRequested();
+      if (waits && wait_for_descriptor(fd, POLLOUT, stop) == WaitResult::stopped) throw Cancelled();
       ssize_t n = ::write(fd, p, waits ? std::min<std::size_t>(left, PIPE_BUF) : left);
       if (n < 0) {
         if (errno == EINTR) continue;
         if ((errno == EAGAIN || errno == EWOULDBLOCK) && special) {
-          if (wait_for_descriptor(fd, POLLOUT, stop) == WaitResult::stopped) throw StopRequested();
+          if (wait_for_descriptor(fd, POLLOUT, stop) == WaitResult::stopped) throw Cancelled();
           continue;
         }
         failed(errno);
@@ -197,7 +195,7 @@ Fd open_special_for_writing(const std::string& path, const std::stop_token& stop
     if (fd.get() >= 0) return fd;
     if (errno == EINTR) continue;
     if (errno != ENXIO) fail(FileStep::write, path, errno);
-    if (stop.stop_requested()) throw StopRequested();
+    if (stop.stop_requested()) throw Cancelled();
     if (!stop.stop_possible()) {
       ::usleep(READER_POLL_MS * 1000);
       continue;
@@ -212,7 +210,7 @@ Fd open_special_for_writing(const std::string& path, const std::stop_token& stop
 void write_special_file(const std::string& path, const std::vector<std::string>& pieces,
                         const std::stop_token& stop) {
   Fd fd = open_special_for_writing(path, stop);
-  if (stop.stop_requested()) throw StopRequested();
+  if (stop.stop_requested()) throw Cancelled();
   write_all(
       fd.get(), pieces, [&](int err) { fail(FileStep::write, path, err); }, stop, true);
   if (::close(fd.release()) != 0) fail(FileStep::write, path, errno);
@@ -247,11 +245,12 @@ std::string read_standard_input(const std::stop_token& stop) {
 
 void write_standard_output(const std::vector<std::string>& pieces, const std::stop_token& stop) {
   const auto failed = [](int err) {
-    throw FileError("Could not write to standard output: " + std::generic_category().message(err));
+    throw FileError(FileStep::standard_output, {}, std::generic_category().message(err));
   };
   if (standard_output_was_closed())
-    throw FileError("Could not write to standard output: it was closed when the program started");
-  if (stop.stop_requested()) throw StopRequested();
+    throw FileError(FileStep::standard_output, {}, "it was closed when the program started",
+                    FileProblem::closed);
+  if (stop.stop_requested()) throw Cancelled();
   struct stat st {};
   const bool regular = ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
   write_all(STDOUT_FILENO, pieces, failed, stop, !regular);
@@ -263,7 +262,7 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
     write_special_file(path, pieces, stop);
     return;
   }
-  if (stop.stop_requested()) throw StopRequested();
+  if (stop.stop_requested()) throw Cancelled();
   // Replace what a symlink points to, not the link itself.
   const RegularTarget target = regular_target(path);
   const mode_t mode = target.mode.value_or(default_file_mode());
@@ -281,7 +280,7 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
   // The last moment at which a stop still leaves everything as it was.
   if (stop.stop_requested()) {
     ::unlink(tmp_path.c_str());
-    throw StopRequested();
+    throw Cancelled();
   }
   if (::rename(tmp_path.c_str(), target.path.c_str()) != 0) fail_and_clean(errno);
 }

@@ -173,19 +173,20 @@ std::string read_file(const std::string& path) {
 
 // A console or pipe read here cannot be broken off; the stop is honoured before and after it.
 std::string read_standard_input(const std::stop_token& stop) {
-  if (stop.stop_requested()) throw StopRequested();
+  if (stop.stop_requested()) throw Cancelled();
   std::string data = read_all(::GetStdHandle(STD_INPUT_HANDLE), "standard input", 0);
-  if (stop.stop_requested()) throw StopRequested();
+  if (stop.stop_requested()) throw Cancelled();
   return data;
 }
 
 void write_standard_output(const std::vector<std::string>& pieces, const std::stop_token& stop) {
   const auto failed = [](DWORD err) {
-    throw FileError("Could not write to standard output: " + windows_error_text(err));
+    throw FileError(FileStep::standard_output, {}, windows_error_text(err));
   };
   if (standard_output_was_closed())
-    throw FileError("Could not write to standard output: it was closed when the program started");
-  if (stop.stop_requested()) throw StopRequested();
+    throw FileError(FileStep::standard_output, {}, "it was closed when the program started",
+                    FileProblem::closed);
+  if (stop.stop_requested()) throw Cancelled();
   write_all(::GetStdHandle(STD_OUTPUT_HANDLE), pieces, failed);
 }
 
@@ -201,7 +202,7 @@ void check_replaceable(const std::string& path) {
 
 void replace_file(const std::string& path, const std::vector<std::string>& pieces,
                   const std::stop_token& stop) {
-  if (stop.stop_requested()) throw StopRequested();
+  if (stop.stop_requested()) throw Cancelled();
   const std::wstring target = utf8_to_wide(path);
   const DWORD attributes = replaced_attributes(path, target);
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -224,7 +225,7 @@ void replace_file(const std::string& path, const std::vector<std::string>& piece
   // The last moment at which a stop still leaves everything as it was.
   if (stop.stop_requested()) {
     ::DeleteFileW(tmp.c_str());
-    throw StopRequested();
+    throw Cancelled();
   }
   // WRITE_THROUGH: the call returns only once the new name is on the disk too.
   if (!::MoveFileExW(tmp.c_str(), target.c_str(),

@@ -408,6 +408,8 @@ void SRTTranslatorApp::show_job_error(const FailureReason& reason) {
 
 void SRTTranslatorApp::show_job_stopped() {
   set_progress_state(QStringLiteral("stopped"));
+  log(QString::fromStdString(
+      failure_text(current_lang.get().toStdString(), {FailureCode::cancelled})));
   if (!queue_running_) return;
   // A stop ends the whole queue: this file and those still waiting are stopped.
   queue_stopping_ = true;

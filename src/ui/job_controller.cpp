@@ -155,12 +155,8 @@ void JobController::abandon_cancelled_job() {
   // A job whose thread has ended reports its end through the queue as usual.
   if (!active_ || !thread_ || thread_->isFinished()) return;
   stop(std::chrono::milliseconds(0));
-  QString line;
-  format_log_lines(job_event::Cancelled{},
-                   [&line](const std::string& text) { line = QString::fromStdString(text); });
   const QPointer<JobController> alive(this);
-  Q_EMIT log_lines(line);
-  if (alive) Q_EMIT stopped();
+  Q_EMIT stopped();
   if (alive) Q_EMIT finished();
 }
 
@@ -206,7 +202,8 @@ void JobController::drain() {
     }
     const JobEvent event = std::move(pending_.front());
     pending_.pop_front();
-    format_log_lines(event, add_line);
+    // The window says a stop in its own language.
+    if (!std::holds_alternative<ev::Cancelled>(event)) format_log_lines(event, add_line);
     // The lines so far are shown before an outcome; a modal result dialog runs its own event loop,
     // and the events behind it are shown meanwhile.
     auto before_outcome = [&] {

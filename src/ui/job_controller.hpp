@@ -55,21 +55,22 @@ class JobController : public QObject {
   // deletes its thread object when it ends), and its later events are dropped.
   bool stop(std::chrono::milliseconds limit);
 
-  // Asks the running job to stop and returns at once. The job ends with its log line, `stopped`
-  // and `finished`; one that has not ended JOB_CANCEL_GRACE later (a request that ignores the
+  // Asks the running job to stop and returns at once. The job ends with `stopped` and
+  // `finished`; one that has not ended JOB_CANCEL_GRACE later (a request that ignores the
   // stop) is left to end on its own, writing nothing, and the controller sends those itself.
   void cancel();
   bool running() const;
 
  Q_SIGNALS:
-  // One or more English log lines of the job, in order, joined by '\n'.
+  // One or more English log lines of the job, in order, joined by '\n'. A stop has none: the
+  // window says it in its interface language.
   void log_lines(const QString& text);
   // Block `current` of `total` is done. Between two paints only the latest counts are sent, but
   // every whole percent the job passes is sent.
   void progress(long long current, long long total);
   // The output is written; `untranslated` of `total` blocks kept their original text.
   void succeeded(const QString& out_file, long long untranslated, long long total);
-  // The job failed: `reason` holds its English description and, when known, its code.
+  // The job failed: `reason` holds its code and arguments.
   void failed(const kotrel::FailureReason& reason);
   // The job was stopped on request; nothing was written.
   void stopped();

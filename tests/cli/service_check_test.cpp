@@ -11,11 +11,10 @@
 
 #include "cli/cli.hpp"
 #include "cli/service_check.hpp"
-#include "engine/job/cancellation.hpp"
+#include "engine/cancellation.hpp"
 #include "engine/translation/google/google_client.hpp"
 #include "support/fake_client.hpp"
 #include "support/fake_server.hpp"
-#include "support/scoped_variable.hpp"
 #include "version.hpp"
 
 namespace kotrel::cli {
@@ -48,7 +47,7 @@ class ServiceCheck : public ::testing::Test {
     o.api_key = api_key;
     o.request_timeout = timeout;
     out.str("");
-    return check_service(o, "vi", out);
+    return check_service(GoogleClientProvider(o), "vi", out);
   }
   std::string address() const { return server.base_url(); }
 
@@ -160,7 +159,7 @@ TEST_F(ServiceCheck, NoAnswerIsShownAsSuch) {
     FakeServer gone;
     o.base_url = gone.base_url();
   }
-  EXPECT_EQ(check_service(o, "vi", out), 1);
+  EXPECT_EQ(check_service(GoogleClientProvider(o), "vi", out), 1);
   EXPECT_THAT(out.str(), HasSubstr("  status:  no answer\n"));
   EXPECT_THAT(out.str(), HasSubstr("  answer:  not usable: Could not reach the translation server "
                                    "at 127.0.0.1:"));
@@ -179,22 +178,28 @@ TEST_F(ServiceCheck, AStopEndsTheCheck) {
   stop.request_stop();
   GoogleClientOptions o;
   o.base_url = server.base_url();
-  EXPECT_THROW(check_service(o, "vi", out, stop.get_token()), Cancelled);
+  EXPECT_THROW(check_service(GoogleClientProvider(o), "vi", out, stop.get_token()), Cancelled);
   EXPECT_EQ(server.request_count(), 0u);
 }
 
-using test::ScopedVariable;
-
-TEST_F(ServiceCheck, TheCommandChecksTheServiceItsEnvironmentNames) {
-  ScopedVariable endpoint(ENDPOINT_ENV, server.base_url().c_str());
-  ScopedVariable key(API_KEY_ENV, std::nullopt);
-  test::FakeProvider provider;
+// The command checks the service of the provider it is given (the product's names it by its
+// environment: see cli_end_to_end_test), and sends it no translation job.
+TEST_F(ServiceCheck, TheCommandChecksItsProvidersService) {
+  GoogleClientOptions o;
+  o.base_url = server.base_url();
+  const GoogleClientProvider provider(o);
   std::ostringstream cmd_out, cmd_err;
   EXPECT_EQ(run_cli({"--check-service", "-t", "english"}, provider, cmd_out, cmd_err), 0);
+  EXPECT_THAT(cmd_out.str(), HasSubstr("address: " + address() + " (from " + ENDPOINT_ENV + ")\n"));
   EXPECT_THAT(cmd_out.str(), HasSubstr("target:  en\n"));
   EXPECT_THAT(cmd_out.str(), HasSubstr("result:  every request works.\n"));
   EXPECT_EQ(cmd_err.str(), "");
-  EXPECT_TRUE(provider.script().created.empty()) << "the check is no translation job";
+
+  test::FakeProvider scripted;
+  EXPECT_EQ(run_cli({"--check-service"}, scripted, cmd_out, cmd_err), 1);
+  EXPECT_THAT(cmd_out.str(), HasSubstr("service: not usable: this translation service has no "
+                                       "self-check\nresult:  the service cannot be checked.\n"));
+  EXPECT_TRUE(scripted.script().created.empty()) << "the check is no translation job";
 
   EXPECT_EQ(run_cli({"--check-service", "movie.srt"}, provider, cmd_out, cmd_err), EXIT_USAGE);
   EXPECT_THAT(cmd_err.str(), HasSubstr("--check-service takes no input files"));

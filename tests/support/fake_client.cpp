@@ -1,5 +1,7 @@
 #include "support/fake_client.hpp"
 
+#include "support/error_of.hpp"
+
 namespace kotrel::test {
 
 std::string FakeScript::translated(const std::string& target, const std::string& text) const {
@@ -15,7 +17,7 @@ class FakeClient : public TranslationClient {
       : script_(script), target_(std::move(target)) {}
 
   LanguageList list_languages() override {
-    if (!script_.languages) throw TranslationError("fake: language list unavailable");
+    if (!script_.languages) throw scripted_failure("fake: language list unavailable");
     return *script_.languages;
   }
 
@@ -26,11 +28,11 @@ class FakeClient : public TranslationClient {
       if (script_.rate_limited_list_calls.count(script_.list_call_count++)) ++rate_limited_;
     }
     if (script_.fail_every_list)
-      throw TranslationError("fake: batch refused", script_.failure_kind);
+      throw scripted_failure("fake: batch refused", script_.failure_kind);
     std::vector<std::string> out;
     for (const auto& t : texts) {
       if (script_.failing_texts.count(t))
-        throw TranslationError("fake: cannot translate '" + t + "'", script_.failure_kind);
+        throw scripted_failure("fake: cannot translate '" + t + "'", script_.failure_kind);
       out.push_back(script_.translated(target_, t));
     }
     return out;
@@ -42,7 +44,7 @@ class FakeClient : public TranslationClient {
       script_.text_calls.push_back(text);
     }
     if (script_.fail_every_text || script_.failing_texts.count(text))
-      throw TranslationError("fake: cannot translate '" + text + "'", script_.failure_kind);
+      throw scripted_failure("fake: cannot translate '" + text + "'", script_.failure_kind);
     return script_.translated(target_, text);
   }
 
@@ -62,7 +64,7 @@ std::string FakeProvider::service_identity() const {
 }
 
 std::unique_ptr<TranslationClient> FakeProvider::create_default() const {
-  if (script_->fail_create) throw TranslationError("fake: cannot create client");
+  if (script_->fail_create) throw scripted_failure("fake: cannot create client");
   return std::make_unique<FakeClient>(*script_, "");
 }
 
@@ -73,7 +75,7 @@ std::unique_ptr<TranslationClient> FakeProvider::create(const std::string& sourc
     std::lock_guard lock(script_->mutex);
     script_->created.emplace_back(source, target);
   }
-  if (script_->fail_create) throw TranslationError("fake: cannot create client");
+  if (script_->fail_create) throw scripted_failure("fake: cannot create client");
   return std::make_unique<FakeClient>(*script_, target);
 }
 

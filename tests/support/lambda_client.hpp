@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/job/cancellation.hpp"
+#include "engine/cancellation.hpp"
 #include "engine/translation/translation_client.hpp"
 
 namespace kotrel::test {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -13,110 +12,103 @@
 namespace kotrel {
 namespace {
 
-// Each code with arguments as the engine gives them; a service's address comes first where the
-// code names the service.
-struct CodeCase {
-  FailureCode code;
-  std::vector<std::string> args;
-};
-
-const std::vector<CodeCase> CASES = {
-    {FailureCode::input_missing, {"/films/a.srt"}},
-    {FailureCode::cannot_open, {"/films/a.srt", "Permission denied"}},
-    {FailureCode::cannot_read, {"/films/a.srt", "Is a directory"}},
-    {FailureCode::input_too_large, {"/films/a.srt"}},
-    {FailureCode::input_not_regular, {"/dev/zero"}},
-    {FailureCode::input_changed, {"/films/a.srt"}},
-    {FailureCode::cannot_write, {"/films/a_vi.srt", "Read-only file system"}},
-    {FailureCode::cannot_create_folder, {"/films/out", "Permission denied"}},
-    {FailureCode::not_subrip, {"notes.txt"}},
-    {FailureCode::webvtt, {"a.vtt"}},
-    {FailureCode::microdvd, {"a.sub"}},
-    {FailureCode::substation, {"a.ass"}},
-    {FailureCode::utf16_without_mark, {"a.srt", "UTF-16LE"}},
-    {FailureCode::invalid_utf8, {"a.srt", "1234"}},
-    {FailureCode::damaged_utf8, {"a.srt", "1234"}},
-    {FailureCode::wrong_encoding, {"a.srt", "windows-1251", "1234"}},
-    {FailureCode::damaged_with_mark, {"a.srt", "UTF-16BE", "1234"}},
-    {FailureCode::damaged_iso_2022, {"a.srt", "ISO-2022-JP", "1234"}},
-    {FailureCode::unknown_encoding, {"a.srt"}},
-    {FailureCode::unsure_encoding, {"a.srt", "windows-1251, KOI8-R"}},
-    {FailureCode::service_blocked, {"", "429"}},
-    {FailureCode::all_ways_blocked, {"", "gtx, dict-chrome-ex", "KOTREL_GOOGLE_API_KEY"}},
-    {FailureCode::no_way_works, {"", "gtx, dict-chrome-ex"}},
-    {FailureCode::quota_used_up, {"", "403"}},
-    {FailureCode::key_refused, {"", "400", "KOTREL_GOOGLE_API_KEY"}},
-    {FailureCode::unreachable, {"", "Couldn't connect to server"}},
-    {FailureCode::timed_out, {"", "Operation timed out after 30000 milliseconds"}},
-    {FailureCode::bad_endpoint_address, {"KOTREL_TRANSLATE_ENDPOINT"}},
-    {FailureCode::bad_key_characters, {"KOTREL_GOOGLE_API_KEY"}},
-    {FailureCode::nothing_translated, {}},
-    {FailureCode::client_not_created, {}},
-};
-
+// The codes that pass another failure on, as the argument after their own.
 bool passes_on_a_cause(FailureCode code) {
-  return code == FailureCode::nothing_translated || code == FailureCode::no_way_works;
+  return code == FailureCode::nothing_translated || code == FailureCode::no_way_works ||
+         code == FailureCode::unexpected_answer;
 }
 
-TEST(FailureTexts, EveryCodeReadsInEveryLanguageWithItsArguments) {
-  std::set<FailureCode> covered;
-  const FailureReason cause{FailureCode::unreachable, {"", "Couldn't connect"}, "English", {}};
+// A reason of `code` with as many arguments as its English text takes, named "A1", "A2" ...; a
+// code that names the service names Google's.
+FailureReason sample_reason(FailureCode code) {
+  const std::string english =
+      std::string(english_failure_texts()[static_cast<std::size_t>(code)].text);
+  int placeholders = 0;
+  for (char n = '1'; n <= '9'; ++n)
+    if (english.find(std::string("%") + n) != std::string::npos) placeholders = n - '0';
+  FailureReason reason{code};
+  int own = placeholders - (passes_on_a_cause(code) ? 1 : 0);
+  if (names_service(code)) {
+    reason.args = {"Google Translate", ""};
+    --own;
+  }
+  for (int i = 0; i < own; ++i) reason.args.push_back("A" + std::to_string(i + 1));
+  if (passes_on_a_cause(code))
+    reason.cause =
+        std::make_shared<const FailureReason>(FailureReason{FailureCode::answer_not_json});
+  return reason;
+}
+
+TEST(FailureTexts, EveryCodeReadsInEveryLanguageWithItsArgumentsFilledIn) {
   const std::regex placeholder("%[0-9]");
-  for (const CodeCase& c : CASES) {
-    covered.insert(c.code);
-    FailureReason reason{c.code, c.args, "the engine's English text", {}};
-    if (passes_on_a_cause(c.code)) reason.cause = std::make_shared<const FailureReason>(cause);
+  for (int n = 0; n < static_cast<int>(FailureCode::end_); ++n) {
+    const auto code = static_cast<FailureCode>(n);
+    const FailureReason reason = sample_reason(code);
     std::set<std::string> texts;
     for (const std::string& language : INTERFACE_LANGUAGES) {
-      SCOPED_TRACE(std::string(failure_code_name(c.code)) + " in " + language);
+      SCOPED_TRACE(std::string(failure_code_name(code)) + " in " + language);
       const std::string text = failure_text(language, reason);
-      EXPECT_NE(text, reason.description);
+      EXPECT_FALSE(text.empty());
       EXPECT_FALSE(std::regex_search(text, placeholder)) << text;
-      // The service is named in the language's words; every other argument appears as given.
-      for (std::size_t i = 0; i < c.args.size(); ++i) {
-        const bool service = i == 0 && c.args[0].empty();
-        if (!service) {
-          EXPECT_NE(text.find(c.args[i]), std::string::npos) << text;
-        }
-      }
       if (reason.cause) {
-        EXPECT_NE(text.find(failure_text(language, cause)), std::string::npos) << text;
+        EXPECT_NE(text.find(failure_text(language, *reason.cause)), std::string::npos) << text;
       }
       texts.insert(text);
     }
-    EXPECT_EQ(texts.size(), INTERFACE_LANGUAGES.size()) << failure_code_name(c.code);
+    // English says every argument; a translation may leave out the system's English words.
+    for (const std::string& arg : reason.args) {
+      if (!arg.empty()) {
+        EXPECT_NE(reason.english().find(arg), std::string::npos) << failure_code_name(code);
+      }
+    }
+    if (code != FailureCode::unclassified) {
+      EXPECT_EQ(texts.size(), INTERFACE_LANGUAGES.size()) << failure_code_name(code);
+    }
   }
-  for (int code = 1; code < static_cast<int>(FailureCode::end_); ++code)
-    EXPECT_TRUE(covered.count(static_cast<FailureCode>(code)))
-        << failure_code_name(static_cast<FailureCode>(code)) << " has no case";
+}
+
+TEST(FailureTexts, TheWindowsEnglishIsTheLogsEnglish) {
+  // A failure as the log and the command line print it, advice and cause included.
+  const FailureReason server_error =
+      with_advice({FailureCode::server_error, {"Google Translate", "127.0.0.1:8080", "500"}},
+                  {FailureCode::wait_a_while});
+  const FailureReason nothing = with_cause({FailureCode::nothing_translated}, server_error);
+  EXPECT_EQ(failure_text("English", nothing),
+            "No subtitle text could be translated. Last error: The translation server at "
+            "127.0.0.1:8080 failed with a server error (HTTP 500). Wait a while and try again.");
+  EXPECT_EQ(failure_text("English", nothing), nothing.english());
+  EXPECT_EQ(failure_text("VietNam", nothing),
+            "Không dịch được dòng phụ đề nào. Lỗi gần nhất: Máy chủ dịch tại 127.0.0.1:8080 gặp "
+            "lỗi máy chủ (HTTP 500). Hãy đợi một lúc rồi thử lại.");
+  EXPECT_EQ(failure_text("China", {FailureCode::cancelled}),
+            "已取消：任务已停止，未写入任何内容。");
 }
 
 TEST(FailureTexts, AServerOfTheUsersIsNamedByItsAddressAtTheStartOfASentence) {
-  const FailureReason blocked{FailureCode::service_blocked, {"127.0.0.1:8080", "429"}, "", {}};
+  const FailureReason blocked{FailureCode::service_blocked,
+                              {"Google Translate", "127.0.0.1:8080", "429"}};
   EXPECT_EQ(failure_text("English", blocked).rfind("The translation server at 127.0.0.1:8080 ", 0),
             0u);
   EXPECT_EQ(failure_text("VietNam", blocked).rfind("Máy chủ dịch tại 127.0.0.1:8080 ", 0), 0u);
-  const FailureReason google{FailureCode::service_blocked, {"", "429"}, "", {}};
+  const FailureReason google{FailureCode::service_blocked, {"Google Translate", "", "429"}};
   EXPECT_EQ(failure_text("China", google).rfind("Google Translate ", 0), 0u);
+  // Within a sentence it stays lower case.
+  const FailureReason unreachable{FailureCode::unreachable,
+                                  {"Google Translate", "[::1]:9", "Connection refused"}};
+  EXPECT_EQ(failure_text("English", unreachable),
+            "Could not reach the translation server at [::1]:9: Connection refused");
 }
 
-TEST(FailureTexts, WithoutACodeTheEnglishDescriptionStays) {
-  const FailureReason plain{FailureCode::unclassified, {}, "Unexpected failure of the job.", {}};
-  EXPECT_EQ(failure_text("VietNam", plain), "Unexpected failure of the job.");
-  // A cause without a code keeps its English inside the localized sentence.
-  FailureReason nothing{FailureCode::nothing_translated, {}, "", {}};
-  nothing.cause = std::make_shared<const FailureReason>(
-      FailureReason{FailureCode::unclassified, {}, "the service returned 3 translations", {}});
-  EXPECT_EQ(failure_text("VietNam", nothing),
-            "Không dịch được dòng phụ đề nào. Lỗi gần nhất: the service returned 3 translations");
+TEST(FailureTexts, OutsideTextAndUnknownLanguages) {
+  // An exception from outside the engine keeps its own words in every language, also as a cause.
+  const FailureReason plain{FailureCode::unclassified, {"std::bad_alloc"}};
+  EXPECT_EQ(failure_text("VietNam", plain), "std::bad_alloc");
+  EXPECT_EQ(failure_text("VietNam", with_cause({FailureCode::nothing_translated}, plain)),
+            "Không dịch được dòng phụ đề nào. Lỗi gần nhất: std::bad_alloc");
   // An unknown interface language speaks English.
-  const FailureReason missing{FailureCode::input_missing, {"a.srt"}, "", {}};
-  EXPECT_EQ(failure_text("Klingon", missing), "The input file 'a.srt' does not exist.");
-}
-
-TEST(FailureTexts, PlaceholdersAreFilledInOnePass) {
-  EXPECT_EQ(fill_placeholders("%1 and %2", {"50%2", "x"}), "50%2 and x");
-  EXPECT_EQ(fill_placeholders("%1 %3 100%", {"a"}), "a %3 100%");
+  const FailureReason missing{FailureCode::input_missing, {"a.srt", "No such file or directory"}};
+  EXPECT_EQ(failure_text("Klingon", missing), "Could not open 'a.srt': No such file or directory");
+  EXPECT_EQ(failure_text("VietNam", missing), "File Input 'a.srt' không tồn tại.");
 }
 
 }  // namespace

@@ -90,11 +90,11 @@ TEST(InterfaceTexts, EveryLanguageHasTheSameKeys) {
       EXPECT_EQ(back, text) << key;
       EXPECT_TRUE(is_nfc(text)) << key;
     }
-    // Every failure code has its text, and the service its two names.
+    // Every failure code has its text, and a server of the user's its words.
     std::vector<std::string> expected = TEXT_KEYS;
-    expected.insert(expected.end(), {"service_google", "service_server"});
-    for (int code = 1; code < static_cast<int>(FailureCode::end_); ++code)
-      expected.push_back("fail_" + std::string(failure_code_name(static_cast<FailureCode>(code))));
+    expected.emplace_back(SERVER_TEXT_KEY);
+    for (int code = 0; code < static_cast<int>(FailureCode::end_); ++code)
+      expected.push_back(failure_text_key(static_cast<FailureCode>(code)));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
   }

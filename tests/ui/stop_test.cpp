@@ -1,5 +1,6 @@
 // Stopping a job from the window: at each stage of a job, whether or not the stage notices the
 // stop, the window is ready again, the log says so, nothing is written and the old output stays.
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -112,6 +113,21 @@ TEST_F(StopTest, InThePauseAfterABatch) {
   EXPECT_EQ(find<QProgressBar>("progress_bar")->property("kotrel_state"), "");
   find<QPushButton>("btn_stop")->click();
   EXPECT_TRUE(pump_until([&] { return find<QPushButton>("btn_start")->isEnabled(); }));
+}
+
+// The stop is told in the interface language; the log's other lines stay English.
+TEST_F(StopTest, IsToldInTheInterfaceLanguage) {
+  const std::string in = write_srt("movie.srt", 45);
+  make_window({}, std::chrono::minutes(1));
+  pick(find<QComboBox>("cb_lang"), "China");
+  start_over_old_output(in);
+  ASSERT_TRUE(pump_until([&] { return find<QLabel>("lbl_progress")->text() == "44% (20/45)"; }));
+  find<QPushButton>("btn_stop")->click();
+  ASSERT_TRUE(pump_until([&] { return find<QPushButton>("btn_start")->isEnabled(); }));
+  EXPECT_EQ(log_lines().back(), ui("China", "fail_cancelled"));
+  EXPECT_EQ(log_lines().back(), "已取消：任务已停止，未写入任何内容。");
+  EXPECT_TRUE(log_lines().contains("Processing total: 45 subtitle blocks..."));
+  EXPECT_TRUE(finish_jobs());
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ std::string done_line(const job_event::Done& e) {
 }
 
 std::string cancelled_line() {
-  return "Cancelled: the job was stopped and nothing was written.";
+  return FailureReason{FailureCode::cancelled}.english();
 }
 
 }  // namespace detail

@@ -77,11 +77,11 @@ struct Untranslated {
 struct Done {
   std::string out_file;
 };
-// The job failed; nothing more of it runs. reason.description is the English text.
+// The job failed; nothing more of it runs. reason.english() is the English text.
 struct Failed {
   FailureReason reason;
 };
-// A stop was requested; nothing was written.
+// A stop was requested; nothing was written. Its line is FailureCode::cancelled's text.
 struct Cancelled {};
 // Always the last event of a job.
 struct Finished {};

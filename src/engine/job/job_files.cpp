@@ -2,8 +2,8 @@
 
 #include <system_error>
 
+#include "engine/cancellation.hpp"
 #include "engine/failure_reason.hpp"
-#include "engine/job/cancellation.hpp"
 #include "engine/subtitle/srt_reader.hpp"
 #include "platform/files.hpp"
 #include "platform/paths.hpp"
@@ -14,20 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The input, which is also the output, changed while the job ran.
-class InputChanged : public platform::FileError, public CodedFailure {
- public:
-  InputChanged(const std::string& description, const std::string& path)
-      : platform::FileError(description), CodedFailure(FailureCode::input_changed, {path}) {}
-};
-
-// Runs a file operation that may wait; a stop it gave way to becomes the job's cancellation.
+// Runs a file operation of the platform layer, its failure said as the engine's.
 template <typename Operation>
-auto unless_stopped(Operation&& operation) {
+auto file_operation(Operation&& operation) {
   try {
     return operation();
-  } catch (const platform::StopRequested&) {
-    throw Cancelled();
+  } catch (const platform::FileError& e) {
+    throw Failure(file_failure(e));
   }
 }
 
@@ -52,7 +45,7 @@ std::optional<JobFiles::Stamp> JobFiles::stamp_of_input() const {
 
 SubtitleDocument JobFiles::read(std::string_view encoding) {
   if (streams_.input_from_stdin)
-    return parse_srt(unless_stopped([&] { return platform::read_standard_input(stop_); }),
+    return parse_srt(file_operation([&] { return platform::read_standard_input(stop_); }),
                      "standard input", encoding);
   // Taken before reading, so that an edit made while the file is read counts as one too.
   std::error_code ec;
@@ -64,14 +57,16 @@ SubtitleDocument JobFiles::read(std::string_view encoding) {
 
 void JobFiles::check_output() const {
   if (streams_.output_to_stdout) return;
-  platform::create_parent_folders(out_file_);
-  platform::check_replaceable(out_file_);
+  file_operation([&] {
+    platform::create_parent_folders(out_file_);
+    platform::check_replaceable(out_file_);
+  });
 }
 
 void JobFiles::write(const std::vector<std::string>& pieces) const {
   throw_if_stopped(stop_);
   if (streams_.output_to_stdout) {
-    unless_stopped([&] {
+    file_operation([&] {
       if (!streams_.stdout_filter) return platform::write_standard_output(pieces, stop_);
       std::string whole;
       for (const auto& piece : pieces) whole += piece;
@@ -80,12 +75,9 @@ void JobFiles::write(const std::vector<std::string>& pieces) const {
     return;
   }
   if (input_stamp_ && stamp_of_input() != input_stamp_)
-    throw InputChanged(platform::quoted(in_file_) +
-                           " was changed while it was being translated, so its translation was "
-                           "not written over it and the changes are kept. Translate it again.",
-                       in_file_);
+    throw Failure({FailureCode::input_changed, {in_file_}});
   // check_output made the output's folders before the job began.
-  unless_stopped([&] { platform::replace_file(out_file_, pieces, stop_); });
+  file_operation([&] { platform::replace_file(out_file_, pieces, stop_); });
 }
 
 }  // namespace kotrel

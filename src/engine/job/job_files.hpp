@@ -32,7 +32,7 @@ class JobFiles {
   JobFiles(std::string in_file, std::string out_file, JobStreams streams,
            std::stop_token stop = {});
 
-  // Reads and parses the input. Throws FileError, DecodingError, SubtitleReadError or Cancelled.
+  // Reads and parses the input. Throws Failure or Cancelled.
   SubtitleDocument read(std::string_view encoding);
   // Fails now, with the message the write would give, when the output could not be written:
   // its folder cannot be made or takes no file, a folder stands at its path, its name is longer
@@ -41,7 +41,7 @@ class JobFiles {
   void check_output() const;
   // Writes the output into the folders check_output made (it is called first). When the output
   // is the input, only if the input is still as it was read.
-  // Throws FileError or Cancelled.
+  // Throws Failure or Cancelled.
   void write(const std::vector<std::string>& pieces) const;
 
  private:

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/translation/translation_client.hpp"
+#include "engine/failure_reason.hpp"
 
 namespace kotrel {
 

@@ -2,9 +2,10 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
+#include "engine/cancellation.hpp"
 #include "engine/job/batch_pacing.hpp"
-#include "engine/job/cancellation.hpp"
 #include "engine/job/cue_layout.hpp"
 #include "engine/job/job_files.hpp"
 #include "engine/job/service_breaker.hpp"
@@ -18,20 +19,13 @@ namespace kotrel {
 
 namespace {
 
-class JobError : public std::runtime_error, public CodedFailure {
- public:
-  JobError(const std::string& description, FailureCode code,
-           std::shared_ptr<const FailureReason> cause = {})
-      : std::runtime_error(description), CodedFailure(code, {}, std::move(cause)) {}
-};
-
 // Translation results of one batch, and which cue texts could not be translated.
 struct BatchResult {
   std::vector<std::string> texts;
-  std::vector<bool> kept;        // per text: it came back untranslated, as itself
-  std::size_t translated = 0;    // non-empty cue texts the service translated
-  FailureReason last_error;      // no description: none failed
-  bool reached_service = false;  // some call of the batch went to the service
+  std::vector<bool> kept;                   // per text: it came back untranslated, as itself
+  std::size_t translated = 0;               // non-empty cue texts the service translated
+  std::optional<FailureReason> last_error;  // none: no call failed
+  bool reached_service = false;             // some call of the batch went to the service
 };
 
 // Keeps the texts from `from` on in their original language.
@@ -69,8 +63,6 @@ std::string one_line(std::string text) {
   return text;
 }
 
-constexpr const char* EMPTY_ANSWER = "the service returned an empty translation";
-
 // Batch calls that fail in a row while texts sent one at a time pass, after which the job sends
 // one text per call: a service that refuses our batches would otherwise cost a failed call (and
 // its retries) for every batch.
@@ -87,7 +79,7 @@ void keep_original(BatchResult& result, const std::string& text, FailureReason e
 // translation, so the text is kept and counted as untranslated.
 void take_translation(BatchResult& result, const std::string& text, std::string translation) {
   if (is_blank_text(translation) && !is_blank_text(text)) {
-    keep_original(result, text, {FailureCode::unclassified, {}, EMPTY_ANSWER, {}});
+    keep_original(result, text, {FailureCode::empty_translation});
     return;
   }
   result.texts.push_back(one_line(std::move(translation)));
@@ -130,14 +122,16 @@ void translate_one_by_one(TranslationClient& client, const std::vector<std::stri
         calls.breaker.record_success();
       }
       take_translation(result, text, std::move(translation));
-    } catch (const Cancelled&) {
-      throw;
+    } catch (const Failure& e) {
+      failed_before = true;
+      result.reached_service = true;
+      keep_original(result, text, e.reason());
+      count_failure(calls.breaker, e.kind(), e.what(), reporter);
     } catch (const std::exception& e) {
       failed_before = true;
       result.reached_service = true;
-      keep_original(result, text, failure_reason(e));
-      const auto* error = dynamic_cast<const TranslationError*>(&e);
-      count_failure(calls.breaker, error ? error->kind() : FailureKind::other, e.what(), reporter);
+      keep_original(result, text, {FailureCode::unclassified, {e.what()}});
+      count_failure(calls.breaker, FailureKind::other, e.what(), reporter);
     }
   }
 }
@@ -171,30 +165,29 @@ BatchResult translate_batch(TranslationClient& client, const std::vector<std::st
         take_translation(result, texts[i], std::move(answers[i]));
       return result;
     }
-    batch_error.description = "the service returned " + std::to_string(answers.size()) +
-                              " translations for " + std::to_string(texts.size()) + " texts";
-  } catch (const Cancelled&) {
-    throw;
-  } catch (const TranslationError& e) {
+    batch_error = {FailureCode::translation_count,
+                   {std::to_string(answers.size()), std::to_string(texts.size())}};
+  } catch (const Failure& e) {
     result.reached_service = true;  // a failed call is taken to have tried the service
-    batch_error = failure_reason(e);
+    batch_error = e.reason();
     kind = e.kind();
   } catch (const std::exception& e) {
     result.reached_service = true;
-    batch_error = failure_reason(e);
+    batch_error = {FailureCode::unclassified, {e.what()}};
   }
 
-  count_failure(breaker, kind, batch_error.description, reporter);
+  const std::string description = batch_error.english();
+  count_failure(breaker, kind, description, reporter);
   // One call per text only helps when the batch failed for something in its texts; after a
   // timeout each of them would wait as long, and a service given up is not called again.
   if (breaker.tripped() || kind == FailureKind::timed_out) {
-    if (!breaker.tripped()) reporter.report(job_event::BatchNotRetried{batch_error.description});
+    if (!breaker.tripped()) reporter.report(job_event::BatchNotRetried{description});
     keep_untranslated(result, texts, 0);
     result.last_error = batch_error;
     return result;
   }
 
-  reporter.report(job_event::BatchFallback{batch_error.description});
+  reporter.report(job_event::BatchFallback{description});
   translate_one_by_one(client, texts, reporter, calls, result);
   if (result.translated > 0 && ++calls.batch_failures_in_a_row >= BATCH_FAILURES_TO_STOP_BATCHES) {
     calls.batches_stopped = true;
@@ -233,8 +226,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
   std::unique_ptr<TranslationClient> client =
       provider.create(opts.source_code, target_code, context.stop);
-  if (!client)
-    throw JobError("The translation client could not be created.", FailureCode::client_not_created);
+  if (!client) throw Failure(FailureCode::client_not_created);
   report_client_notices(*client, reporter);
 
   SrtWriter writer;
@@ -248,7 +240,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
   bool told_slower = false;
   std::size_t translated = 0;
   std::size_t failed = 0;
-  FailureReason last_error;
+  std::optional<FailureReason> last_error;
   job_event::IrregularBlocks irregular;
   const auto rules = [&opts](std::string_view line) {
     return apply_rules_keeping_tags(line, opts.num4, opts.num3, opts.num2, opts.clean);
@@ -266,7 +258,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
 
     BatchResult batch = translate_batch(*client, plan.texts(), reporter, calls);
     report_client_notices(*client, reporter);
-    if (!batch.last_error.description.empty()) last_error = std::move(batch.last_error);
+    if (batch.last_error) last_error = std::move(batch.last_error);
     LaidOutBatch laid_out = plan.lay_out(std::move(batch.texts), batch.kept, rules);
     translated += laid_out.translated;
     failed += laid_out.failed;
@@ -291,12 +283,9 @@ void run_job(const std::string& in_file, const std::string& out_file,
   }
 
   // Writing a file that is entirely untranslated would pass a failure off as a result.
-  if (failed > 0 && translated == 0) {
-    const std::string description =
-        "No subtitle text could be translated. Last error: " + last_error.description;
-    throw JobError(description, FailureCode::nothing_translated,
-                   std::make_shared<const FailureReason>(std::move(last_error)));
-  }
+  if (failed > 0 && translated == 0)
+    throw Failure(with_cause({FailureCode::nothing_translated},
+                             last_error.value_or(FailureReason{FailureCode::unclassified, {""}})));
 
   throw_if_stopped(context.stop);
   files.write(writer.finish());
@@ -314,7 +303,7 @@ void LogReporter::report(JobEvent event) {
       Overloaded{
           [this](const ev::CueDone& cue) { prog_cb(cue.index, cue.total); },
           [this](const ev::Done& done) { done_cb(done.out_file); },
-          [this](const ev::Failed& failed) { error_cb(failed.reason.description); },
+          [this](const ev::Failed& failed) { error_cb(failed.reason.english()); },
           [this](const ev::Cancelled&) { cancel_cb(); },
           [this](const ev::Finished&) { finish_cb(); },
           // Told by their log lines alone.
@@ -335,11 +324,12 @@ void run_task(const std::string& in_file, const std::string& out_file,
     run_job(in_file, out_file, target_code, opts, reporter, provider, context);
   } catch (const Cancelled&) {
     outcome = job_event::Cancelled{};
+  } catch (const Failure& e) {
+    outcome = job_event::Failed{e.reason()};
   } catch (const std::exception& e) {
-    outcome = job_event::Failed{failure_reason(e)};
+    outcome = job_event::Failed{{FailureCode::unclassified, {e.what()}}};
   } catch (...) {
-    outcome = job_event::Failed{
-        {FailureCode::unclassified, {}, "Unexpected failure of the translation job.", {}}};
+    outcome = job_event::Failed{{FailureCode::job_failed}};
   }
   try {
     reporter.report(std::move(outcome));

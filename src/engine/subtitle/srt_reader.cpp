@@ -5,11 +5,11 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/text/unicode_text.hpp"
 #include "platform/files.hpp"
-#include "platform/paths.hpp"
 
 namespace kotrel {
 
@@ -289,34 +289,13 @@ bool is_microdvd_line(std::string_view line) {
 }
 
 // Why a file with content but no timing line is refused, with what to do about it.
-SubtitleReadError not_subrip_error(std::string_view text, const std::string& name,
-                                   const std::optional<std::string>& utf16) {
+FailureReason not_subrip(std::string_view text, const std::string& name,
+                         const std::optional<std::string>& utf16) {
   const std::string_view first_line = without_mark(text.substr(0, text.find('\n')));
-  const std::string convert = " Convert it to SubRip (.srt) with a subtitle editor first.";
-  if (is_microdvd_line(first_line))
-    return {platform::quoted(name) +
-                " is not a SubRip file: it holds MicroDVD subtitles ({start frame}{end "
-                "frame}text), which count video frames instead of giving times." +
-                convert,
-            FailureCode::microdvd,
-            {name}};
-  if (first_line.starts_with("[Script Info]"))
-    return {platform::quoted(name) +
-                " is not a SubRip file: it holds SubStation Alpha (.ssa/.ass) subtitles." + convert,
-            FailureCode::substation,
-            {name}};
-  if (utf16)
-    return {platform::quoted(name) + " is not a SubRip file in UTF-8: it looks like " + *utf16 +
-                " text without a byte-order mark. Either save it again as UTF-8 with a text "
-                "editor, or give kotrel-srt-translate --encoding " +
-                *utf16 + ".",
-            FailureCode::utf16_without_mark,
-            {name, *utf16}};
-  return {platform::quoted(name) +
-              " is not a SubRip file: no timing lines (like 00:00:01,000 --> 00:00:04,000) were "
-              "found. Check that it is a SubRip (.srt) subtitle file.",
-          FailureCode::not_subrip,
-          {name}};
+  if (is_microdvd_line(first_line)) return {FailureCode::microdvd, {name}};
+  if (first_line.starts_with("[Script Info]")) return {FailureCode::substation, {name}};
+  if (utf16) return {FailureCode::not_subrip_utf16, {name, *utf16}};
+  return {FailureCode::not_subrip, {name}};
 }
 
 }  // namespace
@@ -371,11 +350,7 @@ SubtitleDocument parse_srt(std::string bytes, const std::string& name, std::stri
   const std::optional<std::string> utf16 = std::move(decoded.utf16_without_mark);
   SubtitleBuilder builder(normalize_srt_text(std::move(decoded.text)), std::move(decoded.encoding));
   const std::string_view text = builder.text();
-  if (without_mark(text).starts_with("WEBVTT"))
-    throw SubtitleReadError(platform::quoted(name) +
-                                " is a WebVTT file, not a SubRip file. Convert it to SubRip "
-                                "(.srt) with a subtitle editor first.",
-                            FailureCode::webvtt, {name});
+  if (without_mark(text).starts_with("WEBVTT")) throw Failure({FailureCode::webvtt, {name}});
   builder.reserve(count_blocks(text));
   // Blocks are the pieces between the cuts at every pair of LFs, scanning from the start; an
   // empty text is one empty block.
@@ -390,12 +365,18 @@ SubtitleDocument parse_srt(std::string bytes, const std::string& name, std::stri
     timed = add_block(builder, text.substr(pos, cut - pos), lines) || timed;
     pos = cut + BLOCK_CUT.size();
   }
-  if (!timed && !text.empty()) throw not_subrip_error(text, name, utf16);
+  if (!timed && !text.empty()) throw Failure(not_subrip(text, name, utf16));
   return std::move(builder).finish();
 }
 
 SubtitleDocument read_srt_file(const std::string& path, std::string_view encoding) {
-  return parse_srt(platform::read_file(path), path, encoding);
+  std::string bytes;
+  try {
+    bytes = platform::read_file(path);
+  } catch (const platform::FileError& e) {
+    throw Failure(file_failure(e));
+  }
+  return parse_srt(std::move(bytes), path, encoding);
 }
 
 }  // namespace kotrel

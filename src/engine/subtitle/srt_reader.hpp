@@ -3,7 +3,6 @@
 // and splitting each block into its lines.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -11,13 +10,6 @@
 #include "engine/subtitle/text_decoding.hpp"
 
 namespace kotrel {
-
-// The input cannot be read as subtitles; what() names the file, says why and what to do.
-class SubtitleReadError : public std::runtime_error, public CodedFailure {
- public:
-  SubtitleReadError(const std::string& description, FailureCode code, std::vector<std::string> args)
-      : std::runtime_error(description), CodedFailure(code, std::move(args)) {}
-};
 
 // Turns CR LF and lone CR into LF, empties every line that holds only whitespace (so such a line
 // still separates two cues), and trims the whole text. Valid UTF-8 in, valid UTF-8 out.
@@ -33,12 +25,12 @@ bool is_timing_line(std::string_view line) noexcept;
 bool is_cue_number_line(std::string_view line) noexcept;
 
 // Builds the document from a file's bytes, read in `encoding` (see decode_text); `name` is how
-// messages refer to the file. Throws DecodingError, or SubtitleReadError for a file with content
-// that is not SubRip.
+// messages refer to the file. Throws Failure: the bytes are no text (decode_text), or the text is
+// no SubRip (not_subrip, webvtt, microdvd, substation, not_subrip_utf16).
 SubtitleDocument parse_srt(std::string bytes, const std::string& name,
                            std::string_view encoding = AUTO_ENCODING);
 
-// Reads and parses a file. Throws FileError, DecodingError or SubtitleReadError.
+// Reads and parses a file. Throws Failure, for a file that cannot be read too.
 SubtitleDocument read_srt_file(const std::string& path, std::string_view encoding = AUTO_ENCODING);
 
 }  // namespace kotrel

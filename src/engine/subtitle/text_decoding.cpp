@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/text/unicode_text.hpp"
-#include "platform/paths.hpp"
 
 namespace kotrel {
 
@@ -29,9 +28,6 @@ constexpr std::size_t DETECTOR_WINDOW = 8000;
 constexpr std::size_t MIN_CONTEXT = 256;
 // How many likely encodings a refusal names.
 constexpr std::size_t LIKELY_NAMED = 3;
-
-const std::string HOW_TO_RESAVE = "save it again as UTF-8 with a text editor";
-const std::string GIVE_ENCODING = "give its encoding to kotrel-srt-translate --encoding NAME";
 
 struct ConverterCloser {
   void operator()(UConverter* c) const { ucnv_close(c); }
@@ -483,19 +479,12 @@ DecodedText detect_and_decode(const std::string& bytes, const std::string& name)
       if (likely.size() < LIKELY_NAMED &&
           std::find(likely.begin(), likely.end(), g) == likely.end())
         likely.push_back(g);
-  std::string guess;
-  for (std::size_t i = 0; i < likely.size(); ++i)
-    guess += (i == 0 ? " (perhaps " : i + 1 == likely.size() ? " or " : ", ") + likely[i];
-  if (!guess.empty()) guess += ")";
-  std::string names;
-  for (const auto& encoding : likely) names += (names.empty() ? "" : ", ") + encoding;
-  throw DecodingError(
-      platform::quoted(name) +
-          " is not valid UTF-8 text, and its encoding could not be recognised with "
-          "confidence" +
-          guess + ". Either " + HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".",
-      names.empty() ? FailureCode::unknown_encoding : FailureCode::unsure_encoding,
-      names.empty() ? std::vector<std::string>{name} : std::vector<std::string>{name, names});
+  // Named as "A", "A or B", "A, B or C".
+  if (likely.empty()) throw Failure({FailureCode::unknown_encoding, {name}});
+  if (likely.size() == 1) throw Failure({FailureCode::unsure_encoding, {name, likely.front()}});
+  std::string but_last;
+  for (std::size_t i = 0; i + 1 < likely.size(); ++i) but_last += (i == 0 ? "" : ", ") + likely[i];
+  throw Failure({FailureCode::unsure_encodings, {name, but_last, likely.back()}});
 }
 
 // The ISO-2022 family announces its character sets with escape sequences in 7-bit text (which
@@ -521,11 +510,7 @@ DecodedText decode_iso_2022(const std::string& bytes, const std::string& variant
   // JIS X 0212 and the other additions of ISO-2022-JP-2 are read by its converter.
   if (bad && variant == "ISO-2022-JP" && !convert_to_utf8(bytes, "ISO-2022-JP-2", text))
     return {std::move(text), {"ISO-2022-JP-2", EncodingSource::detected}};
-  if (bad)
-    throw DecodingError(platform::quoted(name) + " holds the escape sequences of " + variant +
-                            " text but is damaged at byte " + std::to_string(*bad) + ". Either " +
-                            HOW_TO_RESAVE + ", or " + GIVE_ENCODING + ".",
-                        FailureCode::damaged_iso_2022, {name, variant, std::to_string(*bad)});
+  if (bad) throw Failure({FailureCode::damaged_iso_2022, {name, variant, std::to_string(*bad)}});
   return {std::move(text), {variant, EncodingSource::detected}};
 }
 
@@ -533,18 +518,12 @@ DecodedText decode_requested(std::string bytes, const std::string& encoding,
                              const std::string& name) {
   if (converter_name(encoding) == "UTF-8") {
     if (auto bad = find_invalid_utf8(bytes))
-      throw DecodingError(platform::quoted(name) +
-                              " is not valid UTF-8 text (invalid byte at offset " +
-                              std::to_string(*bad) + ")",
-                          FailureCode::invalid_utf8, {name, std::to_string(*bad)});
+      throw Failure({FailureCode::invalid_utf8, {name, std::to_string(*bad)}});
     return {std::move(bytes), {}};
   }
   std::string text;
   if (auto bad = convert_to_utf8(bytes, encoding, text))
-    throw DecodingError(platform::quoted(name) + " is not valid " + encoding +
-                            " text (invalid byte at offset " + std::to_string(*bad) +
-                            "). Check the encoding given with --encoding, or use --encoding auto.",
-                        FailureCode::wrong_encoding, {name, encoding, std::to_string(*bad)});
+    throw Failure({FailureCode::wrong_encoding, {name, encoding, std::to_string(*bad)}});
   // A byte-order mark belongs to the encoding, not to the text.
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   return {std::move(text), {encoding, EncodingSource::requested}};
@@ -590,29 +569,16 @@ DecodedText decode(std::string bytes, std::string_view encoding, const std::stri
     std::string text;
     const std::string_view body = std::string_view(bytes).substr(mark->bytes.size());
     if (auto damaged = convert_to_utf8(body, mark->encoding, text))
-      throw DecodingError(
-          platform::quoted(name) + " is " + mark->encoding +
-              " text (it begins with that byte-order mark) but is damaged at byte " +
-              std::to_string(*damaged + mark->bytes.size()) + ". Repair it, or " + HOW_TO_RESAVE +
-              ".",
-          FailureCode::damaged_with_mark,
-          {name, mark->encoding, std::to_string(*damaged + mark->bytes.size())});
+      throw Failure({FailureCode::damaged_with_mark,
+                     {name, mark->encoding, std::to_string(*damaged + mark->bytes.size())}});
     return {std::move(text), {mark->encoding, EncodingSource::byte_order_mark}};
   }
 
-  if (utf16)
-    throw DecodingError(platform::quoted(name) + " is " + *utf16 +
-                            " text without a byte-order mark. Either " + HOW_TO_RESAVE +
-                            ", or give kotrel-srt-translate --encoding " + *utf16 + ".",
-                        FailureCode::utf16_without_mark, {name, *utf16});
+  if (utf16) throw Failure({FailureCode::utf16_without_mark, {name, *utf16}});
 
   // Real UTF-8 with a few broken bytes is not a code page: guessing one would garble all the rest.
   if (count_utf8(bytes).damaged_utf8())
-    throw DecodingError(
-        platform::quoted(name) + " is not valid UTF-8 text (invalid byte at offset " +
-            std::to_string(*bad) + "): it is UTF-8 with damaged bytes. Repair it, or " +
-            HOW_TO_RESAVE + ".",
-        FailureCode::damaged_utf8, {name, std::to_string(*bad)});
+    throw Failure({FailureCode::damaged_utf8, {name, std::to_string(*bad)}});
 
   return detect_and_decode(bytes, name);
 }

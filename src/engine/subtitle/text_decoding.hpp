@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,21 +37,14 @@ struct DecodedText {
   std::optional<std::string> utf16_without_mark = std::nullopt;
 };
 
-// The bytes cannot be read as text; what() names the file, says what it is and what to do.
-class DecodingError : public std::runtime_error, public CodedFailure {
- public:
-  DecodingError(const std::string& description, FailureCode code, std::vector<std::string> args)
-      : std::runtime_error(description), CodedFailure(code, std::move(args)) {}
-};
-
 // True for "auto" and for every encoding name ICU knows (any letter case, aliases too).
 bool is_known_encoding(std::string_view name);
 
 // Decodes `bytes` as `encoding` ("auto", or a name is_known_encoding accepts). With "auto": valid
 // UTF-8 is returned unchanged (a UTF-8 byte-order mark stays); a UTF-16 or UTF-32 byte-order
 // mark decides the encoding and is dropped; otherwise the detector must be confident of a legacy
-// code page whose decoding is clean. `name` is how messages refer to the file. Throws
-// DecodingError.
+// code page whose decoding is clean. `name` is how messages refer to the file. Throws Failure
+// when the bytes cannot be read as text (its text names the file, says what it is and what to do).
 DecodedText decode_text(std::string bytes, std::string_view encoding, const std::string& name);
 
 // "UTF-16LE" or "UTF-16BE" when the bytes have the NUL pattern of UTF-16 text without a

@@ -15,11 +15,7 @@ class UnavailableProvider : public TranslationClientProvider {
   }
 
  private:
-  [[noreturn]] static void fail() {
-    throw TranslationError(
-        "This copy of the program was built without the translation client. Run install.bat to "
-        "install it.");
-  }
+  [[noreturn]] static void fail() { throw Failure(FailureCode::no_translator); }
 };
 
 }  // namespace

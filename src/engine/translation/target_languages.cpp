@@ -1,6 +1,7 @@
 #include "engine/translation/target_languages.hpp"
 
 #include <map>
+#include <stdexcept>
 
 #include "engine/text/unicode_text.hpp"
 #include "engine/translation/translation_client.hpp"
@@ -72,7 +73,7 @@ std::string suffix_of_code(std::string_view code) {
 }
 
 std::string title_case(std::string_view name) {
-  if (!is_valid_utf8(name)) throw TranslationError("language name is not valid UTF-8");
+  if (!is_valid_utf8(name)) throw std::invalid_argument("language name is not valid UTF-8");
   std::string out;
   out.reserve(name.size());
   bool previous_cased = false;
@@ -110,7 +111,7 @@ TargetCatalogue get_all_target_languages(const TranslationClientProvider& provid
         ++dropped;
         continue;
       }
-      if (!is_valid_utf8(name)) throw TranslationError("language name is not valid UTF-8");
+      if (!is_valid_utf8(name)) throw std::invalid_argument("language name is not valid UTF-8");
       by_label[target_label(without_controls(name), code)] =
           TargetLanguage{code, suffix_of_code(code)};
     }

@@ -1,57 +1,20 @@
-// What the program needs of an online translation client, and how it gets one.
+// What the program needs of an online translation client, and how it gets one: the two interfaces
+// every engine implements. A client's calls fail with Failure (engine/failure_reason.hpp), whose
+// kind says what the failure means for the service, and end with Cancelled on a stop.
 #pragma once
 
 #include <cstddef>
 #include <memory>
-#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/cancellation.hpp"
 #include "engine/failure_reason.hpp"
+#include "engine/translation/service_check.hpp"
 
 namespace kotrel {
-
-// What a failed call says about the service, which decides whether more calls are worth making.
-enum class FailureKind {
-  other,        // nothing known about the service: a local problem, or a scripted failure
-  unreachable,  // no answer: the connection could not be made or broke off
-  timed_out,    // no answer in time
-  overloaded,   // the service answered 429 (too many requests) or a 5xx server error
-  refusing,     // the service turns every request of ours away: a redirect, a refused key, a wrong
-                // address (401, 403, 404, 405)
-  rejected,     // the service refused this one request (another 4xx): a problem of its texts
-  bad_answer,   // an answer of a shape the client does not know
-  unreadable,   // an answer that is no answer at all: a web page, an empty body, a 204, a status
-                // outside 100-599 (a captive portal, a proxy in the way)
-  blocked,      // the service shows its "unusual traffic" page: it blocks this network for now
-  exhausted,    // every way to the service is blocked or down: no call can pass for now
-};
-
-// True for the kinds that say the service itself is down or refusing us, so that further calls
-// would fail the same way.
-constexpr bool is_service_failure(FailureKind kind) {
-  return kind == FailureKind::unreachable || kind == FailureKind::timed_out ||
-         kind == FailureKind::overloaded || kind == FailureKind::refusing ||
-         kind == FailureKind::unreadable || kind == FailureKind::blocked ||
-         kind == FailureKind::exhausted;
-}
-
-// Every client failure; what() is a description the user can read, and the code (when set) says
-// it for a front end in another language.
-class TranslationError : public std::runtime_error, public CodedFailure {
- public:
-  explicit TranslationError(const std::string& description, FailureKind kind = FailureKind::other,
-                            CodedFailure code = CodedFailure())
-      : std::runtime_error(description), CodedFailure(std::move(code)), kind_(kind) {}
-  explicit TranslationError(const char* description, FailureKind kind = FailureKind::other)
-      : std::runtime_error(description), kind_(kind) {}
-  FailureKind kind() const noexcept { return kind_; }
-
- private:
-  FailureKind kind_;
-};
 
 // (English language name, service code) in the client's own order.
 using LanguageList = std::vector<std::pair<std::string, std::string>>;
@@ -91,6 +54,11 @@ class TranslationClientProvider {
   virtual std::unique_ptr<TranslationClient> create(const std::string& source,
                                                     const std::string& target,
                                                     std::stop_token stop) const = 0;
+  // Sends the service a few requests translating into `target`, each once, and reports what came
+  // of them (service_check.hpp). Throws Cancelled once `stop` is requested. A provider without a
+  // check of its own says it cannot be checked.
+  virtual ServiceCheckReport check_service(const std::string& target, std::stop_token stop,
+                                           const ServiceCheckObserver& observer) const;
 };
 
 // The product's provider: the Google client, or an unavailable provider when the program was

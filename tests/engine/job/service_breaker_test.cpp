@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 
 #include "engine/job/batch_pacing.hpp"
 #include "engine/job/srt_job.hpp"
+#include "support/error_of.hpp"
 #include "support/fake_client.hpp"
 #include "support/numbered_cues.hpp"
 #include "support/temp_dir.hpp"
@@ -143,7 +145,8 @@ TEST_F(BreakerJob, OneBadTextCostsOneCueAndFailingBatchesStop) {
   script.fail_every_list = true;
   script.failure_kind = FailureKind::overloaded;
   script.translate = [](const std::string& target, const std::string& text) {
-    if (std::stoi(text.substr(5)) % 10 == 7) throw TranslationError("bad", FailureKind::overloaded);
+    if (std::stoi(text.substr(5)) % 10 == 7)
+      throw test::scripted_failure("bad", FailureKind::overloaded);
     return target + ":" + text;
   };
   const std::string out = run(numbered_cues(100));
@@ -167,13 +170,17 @@ TEST_F(BreakerJob, OneBadTextCostsOneCueAndFailingBatchesStop) {
 INSTANTIATE_TEST_SUITE_P(Kinds, ServiceFailures,
                          ::testing::Values(FailureKind::unreachable, FailureKind::overloaded,
                                            FailureKind::refusing),
-                         [](const auto& info) { return testing::PrintToString(info.param); });
+                         [](const auto& info) {
+                           std::ostringstream name;
+                           PrintTo(info.param, &name);
+                           return name.str();
+                         });
 
 TEST_F(BreakerJob, WhatWasTranslatedBeforeIsWrittenWithTheWarning) {
   // The service goes down in the second batch.
   provider.script().translate = [](const std::string& target, const std::string& text) {
     const int n = std::stoi(text.substr(5));
-    if (n > 20) throw TranslationError("down", FailureKind::unreachable);
+    if (n > 20) throw test::scripted_failure("down", FailureKind::unreachable);
     return target + ":" + text;
   };
   const std::string out = run(numbered_cues(60));
@@ -206,7 +213,11 @@ TEST_P(OtherFailures, NeverStopTheCalls) {
 INSTANTIATE_TEST_SUITE_P(Kinds, OtherFailures,
                          ::testing::Values(FailureKind::rejected, FailureKind::bad_answer,
                                            FailureKind::other),
-                         [](const auto& info) { return testing::PrintToString(info.param); });
+                         [](const auto& info) {
+                           std::ostringstream name;
+                           PrintTo(info.param, &name);
+                           return name.str();
+                         });
 
 TEST_F(BreakerJob, ServiceFailuresWithSuccessesBetweenThemNeverStopTheCalls) {
   // The count starts again after each success.

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <stop_token>
 
-#include "engine/job/cancellation.hpp"
+#include "engine/cancellation.hpp"
 #include "engine/job/srt_job.hpp"
 #include "support/encoded_text.hpp"
 #include "support/fake_client.hpp"

@@ -54,7 +54,7 @@ TEST(SrtReader, InvalidUtf8NamesTheFileAndTheOffset) {
   try {
     parse_srt("1\nok\xC3(", "movie.srt", "utf-8");
     FAIL() << "no error";
-  } catch (const DecodingError& e) {
+  } catch (const Failure& e) {
     EXPECT_STREQ(e.what(), "'movie.srt' is not valid UTF-8 text (invalid byte at offset 4)");
   }
 }
@@ -187,7 +187,7 @@ TEST(SrtReader, FilesWithoutTimingLinesAreRefusedAndSaySoNamingThemOnce) {
     try {
       parse_srt(c.bytes, "ep1.srt");
       ADD_FAILURE() << "parsed: " << c.bytes;
-    } catch (const SubtitleReadError& e) {
+    } catch (const Failure& e) {
       const std::string message = e.what();
       EXPECT_EQ(message.rfind("'ep1.srt' ", 0), 0u) << message;
       EXPECT_EQ(message.find("ep1.srt", 2), std::string::npos) << message;

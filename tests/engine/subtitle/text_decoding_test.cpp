@@ -150,7 +150,7 @@ TEST_P(Refusals, SayWhatTheFileIsAndWhatToDoNamingItOnce) {
   try {
     const DecodedText decoded = decode_text(GetParam().bytes, "auto", "movie.srt");
     FAIL() << "decoded as " << decoded.encoding.name << ": " << decoded.text;
-  } catch (const DecodingError& e) {
+  } catch (const Failure& e) {
     const std::string message = e.what();
     EXPECT_EQ(message.rfind("'movie.srt' ", 0), 0u) << message;
     EXPECT_EQ(message.find("movie.srt", 2), std::string::npos) << message;
@@ -242,14 +242,14 @@ TEST(TextDecoding, ANamedEncodingIsUsedAsIt) {
   try {
     decode_text(encode_as(text, "windows-1251"), "utf-8", "in.srt");
     FAIL() << "decoded";
-  } catch (const DecodingError& e) {
+  } catch (const Failure& e) {
     EXPECT_STREQ(e.what(), "'in.srt' is not valid UTF-8 text (invalid byte at offset 32)");
   }
   // Bytes that the named code page does not have.
   try {
     decode_text("1\n\x81\x20", "Big5", "in.srt");
     FAIL() << "decoded";
-  } catch (const DecodingError& e) {
+  } catch (const Failure& e) {
     EXPECT_THAT(e.what(), HasSubstr("'in.srt' is not valid Big5 text (invalid byte at offset 2)"));
     EXPECT_THAT(e.what(), HasSubstr("--encoding auto"));
   }

@@ -18,8 +18,8 @@ TEST(DefaultProvider, AvailableOnlyWhenBuiltWithTheClient) {
   EXPECT_TRUE(provider->available());
 #else
   EXPECT_FALSE(provider->available());
-  EXPECT_THROW(provider->create_default(), TranslationError);
-  EXPECT_THROW(provider->create("auto", "vi", {}), TranslationError);
+  EXPECT_THROW(provider->create_default(), Failure);
+  EXPECT_THROW(provider->create("auto", "vi", {}), Failure);
 #endif
 }
 

@@ -61,23 +61,20 @@ bool contains_ascii_nocase(std::string_view text, std::string_view lower_needle)
 
 // A Cloud API answer whose reason says a rate limit (waited out like a 429) or a used-up quota
 // (no call passes until it resets); nullopt for other reasons.
-std::optional<Failure> cloud_limit(const ServiceWords& words, long status, std::string_view body,
-                                   const std::optional<std::string>& said) {
+std::optional<RequestFailure> cloud_limit(const ServiceWords& words, long status,
+                                          std::string_view body,
+                                          const std::optional<std::string>& said) {
   const std::optional<std::string> reason = parse_error_reason(body);
   if (!reason) return std::nullopt;
-  const std::string code = "(HTTP " + std::to_string(status) + ")";
-  const std::string refused =
-      sentence_start(words.name) + " refused the request: " + said.value_or(*reason) + " " + code;
+  const FailureReason refused{
+      FailureCode::refused_saying,
+      words.args({said ? *said : scrub_key(*reason, words.api_key), std::to_string(status)})};
   if (*reason == "userRateLimitExceeded" || *reason == "rateLimitExceeded")
-    return Failure{scrub_key(refused + ". Wait a while and try again.", words.api_key),
-                   FailureKind::overloaded, true};
+    return RequestFailure{with_advice(refused, {FailureCode::wait_a_while}),
+                          FailureKind::overloaded, true};
   if (*reason == "dailyLimitExceeded" || *reason == "quotaExceeded")
-    return Failure{
-        scrub_key(refused + ". The API key's quota is used up: try again once it resets, or "
-                            "raise it in the Google Cloud console.",
-                  words.api_key),
-        FailureKind::exhausted, false,
-        CodedFailure(FailureCode::quota_used_up, {words.authority, std::to_string(status)})};
+    return RequestFailure{with_advice(refused, {FailureCode::quota_used_up}),
+                          FailureKind::exhausted, false};
   return std::nullopt;
 }
 
@@ -91,26 +88,33 @@ bool is_block_page(long status, std::string_view body, std::string_view location
   return false;
 }
 
-std::optional<Failure> unreadable_answer(const ServiceWords& words, long status,
-                                         std::string_view body) {
-  std::string what;
+std::optional<RequestFailure> unreadable_answer(const ServiceWords& words, long status,
+                                                std::string_view body) {
+  const std::string code = std::to_string(status);
+  FailureReason reason;
   if (status < 100 || status > 599) {
-    what = "an answer with the impossible status " + std::to_string(status);
+    reason = {FailureCode::impossible_status, words.args({code})};
   } else if (status < 200 || status > 299) {
     return std::nullopt;
   } else if (status == 204) {
-    what = "an answer without content (HTTP 204)";
+    reason = {FailureCode::answer_without_content, words.args()};
   } else if (trim_ascii_spaces(body).empty()) {
-    what = "an empty answer (HTTP " + std::to_string(status) + ")";
+    reason = {FailureCode::empty_answer, words.args({code})};
   } else if (trim_ascii_spaces(body).front() == '<') {
-    what = "a web page instead of a translation (HTTP " + std::to_string(status) + ")";
+    reason = {FailureCode::web_page_answer, words.args({code})};
   } else {
     return std::nullopt;
   }
-  return Failure{scrub_key(sentence_start(words.name) + " sent " + what +
-                               "; a sign-in page or a proxy may be in the way.",
-                           words.api_key),
-                 FailureKind::unreadable, false};
+  return RequestFailure{std::move(reason), FailureKind::unreadable, false};
+}
+
+std::string ServiceWords::name() const {
+  return english_service_name(GOOGLE_SERVICE_NAME, scrub_key(authority, api_key));
+}
+
+std::vector<std::string> ServiceWords::args(std::vector<std::string> more) const {
+  more.insert(more.begin(), {GOOGLE_SERVICE_NAME, scrub_key(authority, api_key)});
+  return more;
 }
 
 std::string sentence_start(std::string_view name) {
@@ -139,69 +143,73 @@ std::string quotable(std::string text, const std::string& api_key, std::size_t m
   return text;
 }
 
-Failure transfer_failure(const ServiceWords& words, CURLcode code, const std::string& message) {
+RequestFailure transfer_failure(const ServiceWords& words, CURLcode code,
+                                const std::string& message) {
   if (code == CURLE_WRITE_ERROR)
-    return {unexpected_answer(words, "the answer is too large"), FailureKind::bad_answer, false};
+    return {unexpected_answer(words, {FailureCode::answer_too_large}), FailureKind::bad_answer,
+            false};
   const bool timed_out = code == CURLE_OPERATION_TIMEDOUT;
-  return {scrub_key("Could not reach " + words.name + ": " + message, words.api_key),
+  return {{timed_out ? FailureCode::timed_out : FailureCode::unreachable,
+           words.args({scrub_key(message, words.api_key)})},
           timed_out ? FailureKind::timed_out : FailureKind::unreachable,
-          is_retryable_transfer(code),
-          CodedFailure(timed_out ? FailureCode::timed_out : FailureCode::unreachable,
-                       {words.authority, scrub_key(message, words.api_key)})};
+          is_retryable_transfer(code)};
 }
 
-Failure status_failure(const ServiceWords& words, long status, std::string_view body,
-                       std::string_view location, std::optional<std::chrono::seconds> retry_after) {
-  const std::string code = "(HTTP " + std::to_string(status) + ")";
-  const std::string name = sentence_start(words.name);
+namespace {
+
+// The sentence of a refusing answer, before any advice.
+FailureReason refusal(const ServiceWords& words, long status, std::string_view location,
+                      const std::optional<std::string>& said) {
+  const std::string code = std::to_string(status);
+  // Redirects are not followed: a service that moves our requests elsewhere (a sign-in or a
+  // "sorry" page) is not one the client can talk to, and the target says which.
+  if (status >= 300 && status <= 399) {
+    if (location.empty()) return {FailureCode::redirected, words.args({code})};
+    return {FailureCode::redirected_to,
+            words.args({quotable(std::string(location), words.api_key, MAX_QUOTED), code})};
+  }
+  if (said) return {FailureCode::refused_saying, words.args({*said, code})};
+  if (status == 429) return {FailureCode::too_many_requests, words.args({code})};
+  if (status == 503) return {FailureCode::unavailable, words.args({code})};
+  if (status >= 500) return {FailureCode::server_error, words.args({code})};
+  return {FailureCode::refused, words.args({code})};
+}
+
+}  // namespace
+
+RequestFailure status_failure(const ServiceWords& words, long status, std::string_view body,
+                              std::string_view location,
+                              std::optional<std::chrono::seconds> retry_after) {
   const std::optional<std::string> said = quoted_service_message(body, words.api_key);
   if (is_block_page(status, body, location))
-    return {sentence_start(words.name) + " is blocking requests from this network " + code +
-                ": it answered with its unusual-traffic page.",
-            FailureKind::blocked, false,
-            CodedFailure(FailureCode::service_blocked, {words.authority, std::to_string(status)})};
+    return {{FailureCode::service_blocked, words.args({std::to_string(status)})},
+            FailureKind::blocked,
+            false};
   // The Cloud API tells its limits apart by reason, whatever their status.
   if (!words.api_key.empty()) {
-    if (std::optional<Failure> limit = cloud_limit(words, status, body, said)) return *limit;
+    if (std::optional<RequestFailure> limit = cloud_limit(words, status, body, said)) return *limit;
   }
-  std::string text;
-  if (status >= 300 && status <= 399) {
-    // Redirects are not followed: a service that moves our requests elsewhere (a sign-in or a
-    // "sorry" page) is not one the client can talk to, and the target says which.
-    text = name + " redirected the request";
-    if (!location.empty())
-      text += " to " + quotable(std::string(location), words.api_key, MAX_QUOTED);
-    text += " " + code + ".";
-  } else if (said) {
-    text = name + " refused the request: " + *said + " " + code + ".";
-  } else if (status == 429) {
-    text = name + " refused the request: too many requests " + code + ".";
-  } else if (status == 503) {
-    text = name + " is unavailable or limiting requests " + code + ".";
-  } else if (status >= 500) {
-    text = name + " failed with a server error " + code + ".";
-  } else {
-    text = name + " refused the request " + code + ".";
-  }
+  FailureReason reason = refusal(words, status, location, said);
+  const FailureKind kind = status_kind(status, said, body);
   if (is_retryable_status(status)) {
-    text += retry_after && retry_after->count() > 0
-                ? " Wait " + std::to_string(retry_after->count()) + " seconds and try again."
-                : " Wait a while and try again.";
-  } else if (!words.endpoint_hint.empty() && (status == 404 || status == 405)) {
-    text += " " + words.endpoint_hint;
-  } else if (!words.key_hint.empty() && (status == 400 || status == 401 || status == 403) &&
-             refuses_key(said, body)) {
-    text += " " + words.key_hint;
-    return {scrub_key(std::move(text), words.api_key), status_kind(status, said, body), false,
-            CodedFailure(FailureCode::key_refused,
-                         {words.authority, std::to_string(status), words.key_variable})};
+    reason = with_advice(
+        std::move(reason),
+        retry_after && retry_after->count() > 0
+            ? FailureReason{FailureCode::wait_seconds, {std::to_string(retry_after->count())}}
+            : FailureReason{FailureCode::wait_a_while});
+    return {std::move(reason), kind, true};
   }
-  return {scrub_key(std::move(text), words.api_key), status_kind(status, said, body),
-          is_retryable_status(status)};
+  if (!words.endpoint_variable.empty() && (status == 404 || status == 405))
+    reason =
+        with_advice(std::move(reason), {FailureCode::check_address, {words.endpoint_variable}});
+  else if (!words.key_variable.empty() && (status == 400 || status == 401 || status == 403) &&
+           refuses_key(said, body))
+    reason = with_advice(std::move(reason), {FailureCode::check_key, {words.key_variable}});
+  return {std::move(reason), kind, false};
 }
 
-std::string unexpected_answer(const ServiceWords& words, std::string_view reason) {
-  return "Unexpected answer from " + words.name + ": " + std::string(reason) + ".";
+FailureReason unexpected_answer(const ServiceWords& words, FailureReason wrong) {
+  return with_cause({FailureCode::unexpected_answer, words.args()}, std::move(wrong));
 }
 
 }  // namespace kotrel::google

@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/job/cancellation.hpp"
+#include "engine/cancellation.hpp"
+#include "engine/text/text_split.hpp"
 #include "engine/text/unicode_text.hpp"
 #include "engine/translation/google/endpoint_chain.hpp"
-#include "engine/translation/google/text_split.hpp"
+#include "engine/translation/google/service_check.hpp"
 #include "engine/translation/google/transport.hpp"
 #include "engine/translation/google/wire_format.hpp"
 #include "platform/environment.hpp"
@@ -39,10 +40,7 @@ std::string requested_base_url(const GoogleClientOptions& o) {
 void check_key(const std::string& api_key) {
   for (char c : api_key) {
     if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F)
-      throw TranslationError("The API key in " + std::string(API_KEY_ENV) +
-                                 " holds characters that no API key has; set it again.",
-                             FailureKind::other,
-                             CodedFailure(FailureCode::bad_key_characters, {API_KEY_ENV}));
+      throw Failure({FailureCode::bad_key_characters, {API_KEY_ENV}});
   }
 }
 
@@ -55,16 +53,11 @@ ServiceChoice choose_service(const GoogleClientOptions& o) {
   ServiceChoice choice;
   choice.cloud = !o.api_key.empty();
   std::optional<BaseUrl> base = check_base_url(requested_base_url(o));
-  if (!base)
-    throw TranslationError(
-        "The translation endpoint (" + std::string(ENDPOINT_ENV) +
-            ") must be an http:// or https:// address such as https://translate.googleapis.com.",
-        FailureKind::other, CodedFailure(FailureCode::bad_endpoint_address, {ENDPOINT_ENV}));
+  if (!base) throw Failure({FailureCode::bad_endpoint_address, {ENDPOINT_ENV}});
   choice.base_url = base->url;
   choice.loopback = base->loopback;
-  choice.name = base->google ? std::string(GOOGLE_SERVICE_NAME)
-                             : "the translation server at " + base->authority;
   if (!base->google) choice.authority = base->authority;
+  choice.name = english_service_name(GOOGLE_SERVICE_NAME, choice.authority);
   return choice;
 }
 
@@ -73,12 +66,9 @@ TransportOptions transport_options(const GoogleClientOptions& o, const ServiceCh
   t.api_key = o.api_key;
   t.no_proxy = service.loopback;
   static_cast<AttemptLimits&>(t) = o;
-  t.words.name = service.name;
   t.words.authority = service.authority;
-  t.words.key_variable = API_KEY_ENV;
-  if (!o.base_url.empty())
-    t.words.endpoint_hint = "Check the address in " + std::string(ENDPOINT_ENV) + ".";
-  if (!o.api_key.empty()) t.words.key_hint = "Check the key in " + std::string(API_KEY_ENV) + ".";
+  if (!o.base_url.empty()) t.words.endpoint_variable = ENDPOINT_ENV;
+  if (!o.api_key.empty()) t.words.key_variable = API_KEY_ENV;
   return t;
 }
 
@@ -107,7 +97,7 @@ struct GoogleClient::Impl {
   std::vector<EndpointState> chain;
   bool any_blocked = false;
   bool told_start = false;
-  std::shared_ptr<const FailureReason> last_down_error;
+  std::optional<FailureReason> last_down_error;
   std::vector<std::string> notices;
 
   Impl(GoogleClientOptions options, std::string target_code, std::stop_token stop_token)
@@ -132,9 +122,9 @@ struct GoogleClient::Impl {
   auto parsed(Parse&& parse) {
     try {
       return parse();
-    } catch (const google::UnexpectedAnswer& e) {
-      throw TranslationError(google::unexpected_answer(transport.words(), e.reason()),
-                             FailureKind::bad_answer);
+    } catch (const Failure& wrong) {
+      throw Failure(google::unexpected_answer(transport.words(), wrong.reason()),
+                    FailureKind::bad_answer);
     }
   }
 
@@ -155,27 +145,20 @@ struct GoogleClient::Impl {
     return std::nullopt;
   }
 
-  TranslationError exhausted() const {
-    const std::string name = google::sentence_start(transport.words().name);
-    const std::string& service = transport.words().authority;
+  Failure exhausted() const {
+    const google::ServiceWords& words = transport.words();
     if (any_blocked)
-      return TranslationError(
-          name + " is blocking requests from this network (clients " + client_names() +
-              "). Wait a while (such a block lasts minutes to hours), try another network, or "
-              "set " +
-              API_KEY_ENV + " to use the official Cloud Translation API.",
-          FailureKind::exhausted,
-          CodedFailure(FailureCode::all_ways_blocked, {service, client_names(), API_KEY_ENV}));
-    return TranslationError(
-        (last_down_error ? last_down_error->description : std::string()) + " No keyless way to " +
-            transport.words().name + " works now (clients " + client_names() + ").",
-        FailureKind::exhausted,
-        CodedFailure(FailureCode::no_way_works, {service, client_names()}, last_down_error));
+      return Failure({FailureCode::all_ways_blocked, words.args({client_names(), API_KEY_ENV})},
+                     FailureKind::exhausted);
+    return Failure(
+        with_cause({FailureCode::no_way_works, words.args({client_names()})},
+                   last_down_error.value_or(FailureReason{FailureCode::unclassified, {""}})),
+        FailureKind::exhausted);
   }
 
   // Counts a failed request against its endpoint. True when the endpoint is given up, and the
   // request goes to the next one; false when the failure is the caller's to handle.
-  bool give_up_on(std::size_t at, const TranslationError& error) {
+  bool give_up_on(std::size_t at, const Failure& error) {
     EndpointState& e = chain[at];
     switch (error.kind()) {
       case FailureKind::blocked:
@@ -192,11 +175,11 @@ struct GoogleClient::Impl {
     }
     e.down = true;
     rest->start(e.rest_key);
-    last_down_error = std::make_shared<const FailureReason>(failure_reason(error));
+    last_down_error = error.reason();
     const bool blocked = error.kind() == FailureKind::blocked;
     any_blocked = any_blocked || blocked;
     if (std::optional<std::size_t> next = pick()) {
-      const std::string name = google::sentence_start(transport.words().name);
+      const std::string name = google::sentence_start(transport.words().name());
       const std::string from = "client " + std::string(e.endpoint->client);
       const std::string to = "client " + std::string(chain[*next].endpoint->client);
       notices.push_back(blocked ? name + " is blocking requests from this network (" + from +
@@ -224,7 +207,7 @@ struct GoogleClient::Impl {
         auto out = call(chain[*at]);
         chain[*at].failures_in_a_row = 0;
         return out;
-      } catch (const TranslationError& error) {
+      } catch (const Failure& error) {
         if (!give_up_on(*at, error)) throw;
       }
     }
@@ -258,7 +241,7 @@ struct GoogleClient::Impl {
           transport.send(e.endpoint->list_request(e.base, target, texts, opt.source),
                          e.failures_in_a_row == 0 && e.list_failures_in_a_row == 0);
       out = parsed([&] { return e.endpoint->parse_list(body, texts.size()); });
-    } catch (const TranslationError& error) {
+    } catch (const Failure& error) {
       // An endpoint that does not answer lists text for text, or refuses them, gets one text per
       // request: its single requests tell whether it works at all.
       if (unproven &&
@@ -403,6 +386,12 @@ std::unique_ptr<TranslationClient> GoogleClientProvider::create(const std::strin
   GoogleClientOptions o = options_;
   o.source = source;
   return std::make_unique<GoogleClient>(std::move(o), target, std::move(stop));
+}
+
+ServiceCheckReport GoogleClientProvider::check_service(const std::string& target,
+                                                       std::stop_token stop,
+                                                       const ServiceCheckObserver& observer) const {
+  return google::check_service(options_, target, std::move(stop), observer);
 }
 
 GoogleClientOptions google_options_from_environment() {

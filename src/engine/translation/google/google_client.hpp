@@ -53,7 +53,7 @@ GoogleClientOptions google_options_from_environment();
 
 class GoogleClient : public TranslationClient {
  public:
-  // Throws TranslationError when the base URL is not an http:// or https:// URL. Once `stop` is
+  // Throws Failure when the base URL is not an http:// or https:// URL. Once `stop` is
   // requested, every call ends early (waits and transfers included) by throwing Cancelled.
   GoogleClient(GoogleClientOptions options, std::string target, std::stop_token stop = {});
   ~GoogleClient() override;
@@ -85,6 +85,10 @@ class GoogleClientProvider : public TranslationClientProvider {
   // `source`: a service code, or "auto" for the service to detect it.
   std::unique_ptr<TranslationClient> create(const std::string& source, const std::string& target,
                                             std::stop_token stop) const override;
+  // One text and a batch of two to each keyless endpoint, or to the Cloud API with a key
+  // (service_check.hpp).
+  ServiceCheckReport check_service(const std::string& target, std::stop_token stop,
+                                   const ServiceCheckObserver& observer) const override;
 
  private:
   GoogleClientOptions options_;
@@ -110,7 +114,7 @@ struct ServiceChoice {
   std::string authority;
 };
 
-// Throws TranslationError when the base URL is not an http:// or https:// URL, or the key holds
+// Throws Failure when the base URL is not an http:// or https:// URL, or the key holds
 // characters that no key has.
 ServiceChoice choose_service(const GoogleClientOptions& options);
 TransportOptions transport_options(const GoogleClientOptions& options,

@@ -1,5 +1,6 @@
 #include "engine/translation/google/service_check.hpp"
 
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -41,7 +42,7 @@ ProbeResult run_probe(Transport& transport, const Probe& probe, const std::strin
   if (attempt.failure) {
     result.verdict = attempt.failure->kind == FailureKind::blocked ? ProbeVerdict::blocked
                                                                    : ProbeVerdict::failed;
-    result.answer = "not usable: " + attempt.failure->description;
+    result.answer = "not usable: " + attempt.failure->reason.english();
     if (!attempt.body.empty()) result.body = excerpt(attempt.body, api_key);
     return result;
   }
@@ -51,8 +52,8 @@ ProbeResult run_probe(Transport& transport, const Probe& probe, const std::strin
       texts[i] = decode_character_references(std::move(texts[i]), probe.texts[i]);
     result.verdict = ProbeVerdict::works;
     result.answer = "recognised: " + quoted_list(texts, api_key);
-  } catch (const UnexpectedAnswer& e) {
-    result.answer = "not recognised: " + e.reason();
+  } catch (const Failure& wrong) {
+    result.answer = "not recognised: " + wrong.reason().english();
     result.body = excerpt(attempt.body, api_key);
   }
   return result;
@@ -143,22 +144,19 @@ std::string result_sentence(const ServiceCheckReport& report) {
 
 }  // namespace
 
-ServiceCheckReport check_service(
-    const GoogleClientOptions& options, const std::string& target, std::stop_token stop,
-    const std::function<void(const ServiceCheckReport&)>& started,
-    const std::function<void(const ProbeRequest&)>& sending,
-    const std::function<void(const ProbeRequest&, const ProbeResult&)>& done) {
+ServiceCheckReport check_service(const GoogleClientOptions& options, const std::string& target,
+                                 std::stop_token stop, const ServiceCheckObserver& observer) {
   ServiceCheckReport report;
   ServiceChoice service;
   try {
     service = choose_service(options);
-  } catch (const TranslationError& e) {
+  } catch (const Failure& e) {
     report.unusable = e.what();
     report.result = "the service cannot be checked.";
     return report;
   }
   report.service = service_lines(options, service);
-  if (started) started(report);
+  if (observer.started) observer.started(report);
 
   Transport transport(transport_options(options, service), std::move(stop));
   for (const auto& probe : probes_for(options, service, target)) {
@@ -167,9 +165,9 @@ ServiceCheckReport check_service(
     shown.request = (probe.request.post ? "POST " : "GET ") +
                     url_for_display(probe.request.url, options.api_key);
     if (probe.request.post) shown.body = excerpt(probe.request.body, options.api_key);
-    if (sending) sending(shown);
+    if (observer.sending) observer.sending(shown);
     ProbeResult result = run_probe(transport, probe, options.api_key);
-    if (done) done(shown, result);
+    if (observer.done) observer.done(shown, result);
     report.works = report.works || result.verdict == ProbeVerdict::works;
     report.requests.push_back(std::move(shown));
     report.results.push_back(std::move(result));

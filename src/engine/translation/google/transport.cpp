@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/job/cancellation.hpp"
+#include "engine/cancellation.hpp"
 #include "engine/text/unicode_text.hpp"
 #include "engine/translation/google/curl_handles.hpp"
 #include "version.hpp"
@@ -28,7 +28,7 @@ void init_curl_once() {
   static std::once_flag flag;
   std::call_once(flag, [] {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-      throw TranslationError("Could not start the network library (libcurl).");
+      throw Failure(FailureCode::network_library);
   });
 }
 
@@ -75,7 +75,7 @@ HeaderList header_list(const std::vector<std::string>& lines, const ServiceWords
   HeaderList list;
   for (const auto& line : lines) {
     curl_slist* head = curl_slist_append(list.get(), line.c_str());
-    if (!head) throw TranslationError("Could not prepare the request to " + words.name + ".");
+    if (!head) throw Failure({FailureCode::request_not_prepared, words.args()});
     if (!list) list.reset(head);  // later appends return the same head
   }
   return list;
@@ -153,7 +153,7 @@ struct Transport::Impl {
     init_curl_once();
     easy.reset(curl_easy_init());
     multi.reset(curl_multi_init());
-    if (!easy || !multi) throw TranslationError("Could not start the network library (libcurl).");
+    if (!easy || !multi) throw Failure(FailureCode::network_library);
     CURL* curl = easy.get();
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -189,11 +189,8 @@ struct Transport::Impl {
   // while a transfer stalls). Throws Cancelled on a stop.
   CURLcode run_transfer() {
     if (CURLMcode added = curl_multi_add_handle(multi.get(), easy.get()); added != CURLM_OK)
-      throw TranslationError(
-          "Could not reach " + opt.words.name + ": " + curl_multi_strerror(added),
-          FailureKind::unreachable,
-          CodedFailure(FailureCode::unreachable,
-                       {opt.words.authority, curl_multi_strerror(added)}));
+      throw Failure({FailureCode::unreachable, opt.words.args({curl_multi_strerror(added)})},
+                    FailureKind::unreachable);
     struct Detach {
       CURLM* multi;
       CURL* easy;
@@ -205,10 +202,8 @@ struct Transport::Impl {
       if (mc == CURLM_OK && running > 0)
         mc = curl_multi_poll(multi.get(), nullptr, 0, MAX_POLL_MS, nullptr);
       if (mc != CURLM_OK)
-        throw TranslationError(
-            "Could not reach " + opt.words.name + ": " + curl_multi_strerror(mc),
-            FailureKind::unreachable,
-            CodedFailure(FailureCode::unreachable, {opt.words.authority, curl_multi_strerror(mc)}));
+        throw Failure({FailureCode::unreachable, opt.words.args({curl_multi_strerror(mc)})},
+                      FailureKind::unreachable);
       throw_if_stopped(stop);
       if (running == 0) break;
     }
@@ -277,7 +272,7 @@ struct Transport::Impl {
     attempt.retry_after = answer.retry_after;
     if (answer.code != CURLE_OK) {
       attempt.failure = transfer_failure(opt.words, answer.code, answer.message);
-    } else if (std::optional<Failure> unreadable =
+    } else if (std::optional<RequestFailure> unreadable =
                    unreadable_answer(opt.words, answer.status, answer.body)) {
       attempt.failure = std::move(unreadable);
     } else if (answer.status < 200 || answer.status > 299) {
@@ -301,7 +296,7 @@ struct Transport::Impl {
       throw_if_stopped(stop);
       Attempt attempt = try_once(request);
       if (!attempt.failure) return std::move(attempt.body);
-      const Failure& failure = *attempt.failure;
+      const RequestFailure& failure = *attempt.failure;
       if (failure.kind == FailureKind::timed_out) ++timeouts;
       const milliseconds delay =
           attempt.retry_after ? milliseconds(*attempt.retry_after)
@@ -310,7 +305,7 @@ struct Transport::Impl {
       // call's waiting budget, is down for now: the caller hears of it at once.
       const bool again = failure.retryable && retry < max_retries && timeouts < 2 &&
                          delay <= opt.max_retry_after && waited + delay <= opt.max_retry_wait;
-      if (!again) throw TranslationError(failure.description, failure.kind, failure.code);
+      if (!again) throw Failure(failure.reason, failure.kind);
       waited += delay;
       if (opt.sleep) {
         opt.sleep(delay);

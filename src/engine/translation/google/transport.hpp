@@ -1,6 +1,6 @@
 // Requests to Google's translation service over HTTP(S) with libcurl: one connection kept for
-// all of a client's requests, retries of what may pass, failure descriptions that never carry
-// the API key, and an early end to any wait or transfer once a stop is requested.
+// all of a client's requests, retries of what may pass, failures that never carry the API key,
+// and an early end to any wait or transfer once a stop is requested.
 #pragma once
 
 #include <chrono>
@@ -34,7 +34,7 @@ struct TransportOptions : AttemptLimits {
   std::string api_key;
   // Ignore any proxy from the environment.
   bool no_proxy = false;
-  // How descriptions name the service, and their hints (words.api_key is set from api_key).
+  // How failures name the service, and their advice (words.api_key is set from api_key).
   ServiceWords words;
 };
 
@@ -42,7 +42,7 @@ struct TransportOptions : AttemptLimits {
 struct Attempt {
   long status = 0;  // the HTTP status; 0 when no answer came
   std::string body;
-  std::optional<Failure> failure;  // nullopt for a 2xx answer
+  std::optional<RequestFailure> failure;  // nullopt for a 2xx answer
   std::optional<std::chrono::seconds> retry_after;
   std::chrono::milliseconds elapsed{0};
 };
@@ -56,7 +56,7 @@ class Transport {
   Transport& operator=(const Transport&) = delete;
 
   // Sends a request, retrying what may pass, and returns the body of a 2xx answer. Throws
-  // TranslationError with a description for the user and the failure's kind, or Cancelled.
+  // Failure with the failure's kind, or Cancelled.
   // Without retries: one attempt only.
   std::string send(const HttpRequest& request, bool with_retries = true);
 

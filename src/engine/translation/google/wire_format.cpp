@@ -6,6 +6,7 @@
 
 #include "engine/text/unicode_text.hpp"
 #include "engine/translation/google/curl_handles.hpp"
+#include "engine/translation/google/failure_description.hpp"
 
 namespace kotrel::google {
 
@@ -15,15 +16,20 @@ using json = nlohmann::json;
 
 constexpr const char* FORM_CONTENT_TYPE = "application/x-www-form-urlencoded;charset=UTF-8";
 
-[[noreturn]] void unexpected(const std::string& reason) {
-  throw UnexpectedAnswer(reason);
+// What is wrong with an answer; the caller names the service (unexpected_answer).
+[[noreturn]] void unexpected(FailureReason wrong) {
+  throw Failure(std::move(wrong), FailureKind::bad_answer);
+}
+
+[[noreturn]] void unexpected(FailureCode wrong) {
+  unexpected(FailureReason{wrong});
 }
 
 // Percent-encodes everything but the unreserved characters, as form fields need.
 std::string escape(const std::string& text) {
   // libcurl has ignored the handle argument since 7.82.
   CurlString out(curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size())));
-  if (!out) throw TranslationError("Could not prepare the request to Google Translate.");
+  if (!out) throw Failure({FailureCode::request_not_prepared, ServiceWords{}.args()});
   return std::string(out.get());
 }
 
@@ -57,13 +63,13 @@ json parse_lenient(std::string_view answer) {
   const std::string_view body = without_guard(answer);
   json j = json::parse(body, nullptr, false);
   if (j.is_discarded()) j = json::parse(fill_empty_slots(body), nullptr, false);
-  if (j.is_discarded()) unexpected("the answer is not valid JSON");
+  if (j.is_discarded()) unexpected(FailureCode::answer_not_json);
   return j;
 }
 
-std::string count_mismatch(std::size_t expected, std::size_t got) {
-  return "expected " + std::to_string(expected) + " translation" + (expected == 1 ? "" : "s") +
-         ", got " + std::to_string(got);
+FailureReason count_mismatch(std::size_t expected, std::size_t got) {
+  if (expected == 1) return {FailureCode::expected_one_translation, {std::to_string(got)}};
+  return {FailureCode::expected_translations, {std::to_string(expected), std::to_string(got)}};
 }
 
 }  // namespace
@@ -146,11 +152,6 @@ HttpRequest cloud_languages_request(const std::string& base) {
 
 // --- Answers -------------------------------------------------------------------------------
 
-UnexpectedAnswer::UnexpectedAnswer(std::string reason)
-    : TranslationError("Unexpected answer from Google Translate: " + reason + ".",
-                       FailureKind::bad_answer),
-      reason_(std::move(reason)) {}
-
 std::string fill_empty_slots(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 16);
@@ -232,7 +233,7 @@ std::string list_item(const json& item) {
   if (item.is_string()) return item.get<std::string>();
   if (is_translation_pair(item)) return item[0].get<std::string>();
   if (std::optional<std::string> text = sentences_object(item)) return *text;
-  unexpected("a translation has an unknown form");
+  unexpected(FailureCode::translation_unknown_form);
 }
 
 std::vector<std::string> list_items(const json& j, std::size_t count) {
@@ -253,15 +254,15 @@ std::vector<std::string> parse_list_answer(std::string_view body, std::size_t co
   }
   if (j.is_object()) {
     std::optional<std::string> text = sentences_object(j);
-    if (!text) unexpected("the answer holds no translation");
+    if (!text) unexpected(FailureCode::no_translation);
     if (count != 1) unexpected(count_mismatch(count, 1));
     return {std::move(*text)};
   }
-  if (!j.is_array()) unexpected("the answer is not a list of translations");
+  if (!j.is_array()) unexpected(FailureCode::not_a_translation_list);
   if (count == 1) {
     if (is_sentence_arrays(j)) {
       std::optional<std::string> text = sentence_arrays(j);
-      if (!text) unexpected("the answer holds no translation");
+      if (!text) unexpected(FailureCode::no_translation);
       return {std::move(*text)};
     }
     // A lone text may come back as its [translation, detected language] pair without a wrapper.
@@ -272,7 +273,7 @@ std::vector<std::string> parse_list_answer(std::string_view body, std::size_t co
 
 std::vector<std::string> parse_dict_chrome_answer(std::string_view body, std::size_t count) {
   json j = parse_lenient(body);
-  if (!j.is_array()) unexpected("the answer is not a list of translations");
+  if (!j.is_array()) unexpected(FailureCode::not_a_translation_list);
   if (count == 1 && j.size() == 2 && is_translation_pair(j)) return {j[0].get<std::string>()};
   return list_items(j, count);
 }
@@ -323,19 +324,19 @@ std::string decode_character_references(std::string answer, std::string_view sou
 
 std::vector<std::string> parse_cloud_answer(std::string_view body, std::size_t count) {
   json j = json::parse(body, nullptr, false);
-  if (j.is_discarded()) unexpected("the answer is not valid JSON");
+  if (j.is_discarded()) unexpected(FailureCode::answer_not_json);
   const json* list = nullptr;
   if (j.is_object() && j.contains("data") && j["data"].is_object() &&
       j["data"].contains("translations") && j["data"]["translations"].is_array())
     list = &j["data"]["translations"];
-  if (!list) unexpected("the answer holds no translations");
+  if (!list) unexpected(FailureCode::no_translations);
   if (list->size() != count) unexpected(count_mismatch(count, list->size()));
   std::vector<std::string> out;
   out.reserve(count);
   for (const auto& item : *list) {
     if (!item.is_object() || !item.contains("translatedText") ||
         !item["translatedText"].is_string())
-      unexpected("a translation has an unknown form");
+      unexpected(FailureCode::translation_unknown_form);
     out.push_back(item["translatedText"].get<std::string>());
   }
   return out;
@@ -343,14 +344,14 @@ std::vector<std::string> parse_cloud_answer(std::string_view body, std::size_t c
 
 LanguageList parse_cloud_languages(std::string_view body) {
   json j = json::parse(body, nullptr, false);
-  if (j.is_discarded()) unexpected("the answer is not valid JSON");
+  if (j.is_discarded()) unexpected(FailureCode::answer_not_json);
   if (!j.is_object() || !j.contains("data") || !j["data"].is_object() ||
       !j["data"].contains("languages") || !j["data"]["languages"].is_array())
-    unexpected("the answer holds no language list");
+    unexpected(FailureCode::no_language_list);
   LanguageList out;
   for (const auto& item : j["data"]["languages"]) {
     if (!item.is_object() || !item.contains("language") || !item["language"].is_string())
-      unexpected("a language has an unknown form");
+      unexpected(FailureCode::language_unknown_form);
     std::string code = item["language"].get<std::string>();
     std::string name =
         item.contains("name") && item["name"].is_string() ? item["name"].get<std::string>() : code;

@@ -57,19 +57,9 @@ HttpRequest cloud_translate_request(const std::string& base, const std::string& 
                                     const std::string& source = "auto");
 HttpRequest cloud_languages_request(const std::string& base);
 
-// Answers. Each throws UnexpectedAnswer on a shape it does not know.
-
-// An answer of unknown shape. what() names Google Translate; the client puts the name of the
-// service it talks to in its place.
-class UnexpectedAnswer : public TranslationError {
- public:
-  explicit UnexpectedAnswer(std::string reason);
-  // What is wrong with the answer, without the service's name: "the answer is not valid JSON".
-  const std::string& reason() const noexcept { return reason_; }
-
- private:
-  std::string reason_;
-};
+// Answers. Each throws Failure of FailureKind::bad_answer on a shape it does not know; its reason
+// says what is wrong with the answer ("the answer is not valid JSON"), without the service's
+// name, which the caller adds (failure_description.hpp, unexpected_answer).
 
 // Turns the empty slots of a JavaScript-style array ("[1,,2]", "[,1]", "[1,]") into nulls so a
 // strict JSON parser accepts it; commas inside strings are left alone.

@@ -421,8 +421,8 @@ TEST_F(GoogleClientTest, AStalledAnswerIsTriedOnceMoreOnly) {
   server.fail_next(Fault::stall, 7);
   try {
     GoogleClient(o, "vi").translate_text("x");
-    ADD_FAILURE() << "no TranslationError thrown";
-  } catch (const TranslationError& e) {
+    ADD_FAILURE() << "no Failure thrown";
+  } catch (const Failure& e) {
     EXPECT_THAT(e.what(), HasSubstr("Could not reach " + server_name() + ": "));
     EXPECT_THAT(e.what(), HasSubstr("timed out"));
     EXPECT_EQ(e.kind(), FailureKind::exhausted) << "each endpoint of the chain timed out";
@@ -455,8 +455,8 @@ TEST_F(GoogleClientTest, FailuresSayWhatTheyMeanForTheService) {
     c.arrange();
     try {
       client().translate_list({"xy", "z"});
-      ADD_FAILURE() << "no TranslationError thrown";
-    } catch (const TranslationError& e) {
+      ADD_FAILURE() << "no Failure thrown";
+    } catch (const Failure& e) {
       EXPECT_EQ(e.kind(), c.kind) << e.what();
     }
     server.set_max_request_chars(5000);
@@ -563,8 +563,8 @@ TEST_F(GoogleClientTest, CloudErrorsCarryTheServiceMessageAndActOnTheirReason) {
     } else {
       try {
         cl.translate_text("x");
-        ADD_FAILURE() << "no TranslationError";
-      } catch (const TranslationError& e) {
+        ADD_FAILURE() << "no Failure";
+      } catch (const Failure& e) {
         EXPECT_THAT(e.what(), HasSubstr(c.error));
         EXPECT_THAT(e.what(), Not(HasSubstr(KEY)));
         EXPECT_EQ(e.kind(), c.kind);
@@ -613,7 +613,7 @@ TEST(GoogleEndpoint, OnlyHttpAndHttpsAddressesAndPrintableKeysAreAccepted) {
     o.base_url = bad;
     EXPECT_THAT(error_of([&] { GoogleClient(o, "vi"); }), HasSubstr("KOTREL_TRANSLATE_ENDPOINT"))
         << bad;
-    EXPECT_THROW(GoogleClientProvider(o).create("auto", "vi", {}), TranslationError) << bad;
+    EXPECT_THROW(GoogleClientProvider(o).create("auto", "vi", {}), Failure) << bad;
   }
   GoogleClientOptions with_bad_key;
   with_bad_key.api_key = "AIza\r\nX-Injected: 1";
@@ -651,7 +651,7 @@ TEST_F(GoogleClientTest, DefaultProviderReadsEndpointAndKeyFromTheEnvironment) {
   EXPECT_EQ(r[1].path, "/language/translate/v2");
   {
     ScopedVariable endpoint(ENDPOINT_ENV, "ftp://127.0.0.1/");
-    EXPECT_THROW(make_default_provider()->create("auto", "vi", {}), TranslationError);
+    EXPECT_THROW(make_default_provider()->create("auto", "vi", {}), Failure);
   }
 }
 

@@ -10,7 +10,7 @@
 namespace kotrel {
 namespace {
 
-using google::Failure;
+using google::RequestFailure;
 using google::ServiceWords;
 using testing::HasSubstr;
 
@@ -82,9 +82,9 @@ TEST(GoogleFailures, StatusesAreDescribedAndKindedForGooglesService) {
        FailureKind::rejected, false},
   };
   for (const auto& c : cases) {
-    const Failure f =
+    const RequestFailure f =
         google::status_failure(google_words, c.status, c.body, c.location, c.retry_after);
-    EXPECT_EQ(f.description, c.description);
+    EXPECT_EQ(f.reason.english(), c.description);
     EXPECT_EQ(f.kind, c.kind) << c.status;
     EXPECT_EQ(f.retryable, c.retryable) << c.status;
   }
@@ -117,10 +117,10 @@ TEST(GoogleFailures, AnswersThatCannotBeAnswersAreServiceFailures) {
       {500, "<html>", std::nullopt},  // a status failure, described there
   };
   for (const auto& c : cases) {
-    const std::optional<Failure> f = google::unreadable_answer(words, c.status, c.body);
+    const std::optional<RequestFailure> f = google::unreadable_answer(words, c.status, c.body);
     ASSERT_EQ(f.has_value(), c.says.has_value()) << c.status << " " << c.body;
     if (!f) continue;
-    EXPECT_EQ(f->description, *c.says);
+    EXPECT_EQ(f->reason.english(), *c.says);
     EXPECT_EQ(f->kind, FailureKind::unreadable);
     EXPECT_TRUE(is_service_failure(f->kind));
     EXPECT_FALSE(f->retryable);
@@ -129,32 +129,32 @@ TEST(GoogleFailures, AnswersThatCannotBeAnswersAreServiceFailures) {
 
 TEST(GoogleFailures, ARedirectTargetIsShownWithoutTheKeyAndCut) {
   ServiceWords words;
-  words.name = "the translation server at 127.0.0.1:8080";
+  words.authority = "127.0.0.1:8080";
   words.api_key = "AIzaSecretKey";
-  const Failure f = google::status_failure(
+  const RequestFailure f = google::status_failure(
       words, 307, "", "http://127.0.0.1:8080/x?key=AIzaSecretKey&" + std::string(400, 'y'), {});
-  EXPECT_THAT(f.description, testing::StartsWith("The translation server at 127.0.0.1:8080 "
-                                                 "redirected the request to "
-                                                 "http://127.0.0.1:8080/x?key=[API key]&yyy"));
-  EXPECT_THAT(f.description, testing::EndsWith("... (HTTP 307)."));
-  EXPECT_LT(f.description.size(), 400u);
+  EXPECT_THAT(f.reason.english(), testing::StartsWith("The translation server at 127.0.0.1:8080 "
+                                                      "redirected the request to "
+                                                      "http://127.0.0.1:8080/x?key=[API key]&yyy"));
+  EXPECT_THAT(f.reason.english(), testing::EndsWith("... (HTTP 307)."));
+  EXPECT_LT(f.reason.english().size(), 400u);
 }
 
 TEST(GoogleFailures, TransfersWithoutAnswerAreUnreachableOrTimedOut) {
   ServiceWords words;
-  words.name = "the translation server at [::1]:9";
-  const Failure timed_out =
+  words.authority = "[::1]:9";
+  const RequestFailure timed_out =
       google::transfer_failure(words, CURLE_OPERATION_TIMEDOUT, "Operation timed out");
-  EXPECT_EQ(timed_out.description,
+  EXPECT_EQ(timed_out.reason.english(),
             "Could not reach the translation server at [::1]:9: Operation timed out");
   EXPECT_EQ(timed_out.kind, FailureKind::timed_out);
   EXPECT_TRUE(timed_out.retryable);
-  const Failure refused = google::transfer_failure(words, CURLE_COULDNT_CONNECT, "refused");
+  const RequestFailure refused = google::transfer_failure(words, CURLE_COULDNT_CONNECT, "refused");
   EXPECT_EQ(refused.kind, FailureKind::unreachable);
   EXPECT_FALSE(refused.retryable);
   EXPECT_EQ(google::transfer_failure(words, CURLE_RECV_ERROR, "reset").kind,
             FailureKind::unreachable);
-  EXPECT_EQ(google::transfer_failure(words, CURLE_WRITE_ERROR, "").description,
+  EXPECT_EQ(google::transfer_failure(words, CURLE_WRITE_ERROR, "").reason.english(),
             "Unexpected answer from the translation server at [::1]:9: the answer is too large.");
 }
 

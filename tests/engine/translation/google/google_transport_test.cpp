@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/job/cancellation.hpp"
+#include "engine/cancellation.hpp"
 #include "engine/translation/google/google_client.hpp"
 #include "support/error_of.hpp"
 #include "support/fake_server.hpp"
@@ -155,7 +155,7 @@ TEST_F(GoogleTransportTest, RequestWhoseKeyHeaderCannotBePreparedIsNotSent) {
   // The same client goes on once memory is back.
   auto c = client(options(KEY), {});
   refused_header_prefix = "Content-Type:";
-  EXPECT_THROW(c->translate_list({"x"}), TranslationError);
+  EXPECT_THROW(c->translate_list({"x"}), Failure);
   refused_header_prefix = nullptr;
   EXPECT_EQ(c->translate_list({"x"}), std::vector<std::string>{"vi:X"});
   EXPECT_EQ(server.request_count(), 1u);

@@ -10,13 +10,27 @@
 #include <tuple>
 #include <vector>
 
-#include "support/error_of.hpp"
+#include "engine/failure_reason.hpp"
 
 namespace kotrel {
 namespace {
 
-using test::error_of;
 using testing::HasSubstr;
+
+// What a parser says is wrong with an answer: a Failure of FailureKind::bad_answer, whose text
+// leaves the service to the caller.
+template <typename F>
+std::string what_is_wrong(F&& parse) {
+  try {
+    parse();
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.kind(), FailureKind::bad_answer);
+    EXPECT_EQ(std::string(e.what()).find("Google"), std::string::npos) << e.what();
+    return e.what();
+  }
+  ADD_FAILURE() << "parsed";
+  return {};
+}
 
 TEST(GoogleAnswers, EmptySlotsBecomeNullOutsideStrings) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -36,9 +50,7 @@ TEST(GoogleAnswers, SingleAnswerJoinsSentencesAndSkipsOtherEntries) {
             "Hallo. Wie geht's?");
   EXPECT_EQ(google::parse_single_answer(R"([[["Katze","cat",,,2]],,"en"])"), "Katze");
   for (const char* bad : {"<html>sorry</html>", "[null,null,\"en\"]", "{}", "[[[1,2]]]", "[]"})
-    EXPECT_THAT(error_of([&] { google::parse_single_answer(bad); }),
-                HasSubstr("Unexpected answer from Google Translate: "))
-        << bad;
+    EXPECT_FALSE(what_is_wrong([&] { google::parse_single_answer(bad); }).empty()) << bad;
 }
 
 TEST(GoogleAnswers, ListAnswerShapes) {
@@ -84,8 +96,7 @@ TEST(GoogleAnswers, ListAnswerShapes) {
       {R"(["a","EN"])", 1, "expected 1 translation, got 2"},
   };
   for (const auto& [body, count, why] : bad) {
-    std::string e = error_of([&, &b = body, n = count] { google::parse_list_answer(b, n); });
-    EXPECT_THAT(e, HasSubstr("Unexpected answer from Google Translate: ")) << body;
+    std::string e = what_is_wrong([&, &b = body, n = count] { google::parse_list_answer(b, n); });
     EXPECT_THAT(e, HasSubstr(why)) << body;
   }
 }
@@ -113,7 +124,8 @@ TEST(GoogleAnswers, DictChromeAnswerShapes) {
       {"<html><body>Sorry</body></html>", 1, "not valid JSON"},
   };
   for (const auto& [body, count, why] : bad) {
-    std::string e = error_of([&, &b = body, n = count] { google::parse_dict_chrome_answer(b, n); });
+    std::string e =
+        what_is_wrong([&, &b = body, n = count] { google::parse_dict_chrome_answer(b, n); });
     EXPECT_THAT(e, HasSubstr(why)) << body;
   }
 }

@@ -1,4 +1,4 @@
-#include "engine/translation/google/text_split.hpp"
+#include "engine/text/text_split.hpp"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Cutting long texts for translation requests: where the cuts fall, and that nothing is lost.
-#include "engine/translation/google/text_split.hpp"
+#include "engine/text/text_split.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/job/cancellation.hpp"
+#include "engine/cancellation.hpp"
 
 #include <condition_variable>
 #include <mutex>
