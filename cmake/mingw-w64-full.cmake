@@ -1,5 +1,5 @@
-# The whole program for 64-bit Windows with mingw-w64, against the Qt, ICU, libcurl and SQLite
-# that scripts/build-windows-deps.sh builds into its cache (KOTREL_WINDOWS_DEPS names another
+# The whole program for 64-bit Windows with mingw-w64, against the Qt, ICU, libcurl, SQLite and
+# uchardet that scripts/build-windows-deps.sh builds into its cache (or unpacks from an archive) (KOTREL_WINDOWS_DEPS names another
 # folder of the same layout), and tests run under Wine.
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-compilers.cmake)
 
@@ -9,9 +9,10 @@ if(NOT KOTREL_WINDOWS_DEPS)
     OUTPUT_VARIABLE deps OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE complete)
   if(NOT complete EQUAL 0)
     message(FATAL_ERROR "The Windows libraries are not built yet (${deps}): "
-                        "run scripts/build-windows-deps.sh (about an hour or more the first time)")
+                        "run scripts/build-windows-deps.sh (about two hours the first time), or "
+                        "scripts/build-windows-deps.sh --unpack with an archive of the same recipe")
   endif()
-  set(KOTREL_WINDOWS_DEPS ${deps} CACHE PATH "Qt, ICU, libcurl and SQLite built for mingw-w64")
+  set(KOTREL_WINDOWS_DEPS ${deps} CACHE PATH "Qt, ICU, libcurl, SQLite and uchardet built for mingw-w64")
 endif()
 # try_compile projects read this file again; they get the folder instead of asking the script.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KOTREL_WINDOWS_DEPS)

@@ -23,7 +23,8 @@
 #          puts it in the cache; a mismatching archive is refused (exit 1) and never used.
 #        scripts/build-windows-deps.sh --find-archive
 #          looks for an archive of this recipe in $KOTREL_WINDOWS_DEPS_ARCHIVE (a file or a folder)
-#          and in ../shared/windows-deps/ beside the clone; prints the first found, exits 1 if none.
+#          and in ../shared/windows-deps/ beside the clone (the team's shared folder;
+#          KOTREL_WINDOWS_DEPS_SHARED names another); prints the first found, exits 1 if none.
 # Heavy: run it under `nice -n 19 ionice -c3` on a shared machine; JOBS sets the parallelism
 # (default: the number of cores).
 set -euo pipefail
@@ -45,7 +46,7 @@ checksums=.sha256sums
 host=x86_64-w64-mingw32
 cc=$host-gcc-posix
 cxx=$host-g++-posix
-# shellcheck source=scripts/windows-deps-recipe.sh
+# shellcheck source-path=SCRIPTDIR source=windows-deps-recipe.sh
 source "$recipe"
 
 log() { echo "[$(date -u +%H:%M:%S)] $*"; }
@@ -89,10 +90,10 @@ unpack() {
     return
   fi
   mkdir -p "$cache_root"
-  local tmp
-  tmp=$(mktemp -d "$cache_root/.unpack-XXXXXX")
-  trap 'rm -rf "$tmp"' EXIT
-  local start=$SECONDS
+  # Global, for the exit trap.
+  unpack_tmp=$(mktemp -d "$cache_root/.unpack-XXXXXX")
+  trap 'rm -rf "$unpack_tmp"' EXIT
+  local tmp=$unpack_tmp start=$SECONDS
   # Only the one folder the archive must hold is taken out of it, never a path outside the cache.
   if ! zstd -q -d -c "$file" | tar -C "$tmp" --no-same-owner -xf - "$recipe_hash"; then
     fail "Refused $file: it is damaged or does not hold the folder $recipe_hash/."
@@ -110,7 +111,7 @@ unpack() {
 find_archive() {
   local places=() place
   [[ -n "${KOTREL_WINDOWS_DEPS_ARCHIVE:-}" ]] && places+=("$KOTREL_WINDOWS_DEPS_ARCHIVE")
-  places+=("$script_dir/../../shared/windows-deps")
+  places+=("${KOTREL_WINDOWS_DEPS_SHARED:-$script_dir/../../shared/windows-deps}")
   for place in "${places[@]}"; do
     if [[ -f "$place" ]]; then
       echo "$place"

@@ -10,6 +10,9 @@ packages=(build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config 
           libbenchmark-dev fonts-dejavu-core
           # The layout check of the sources (scripts/check-format.sh).
           clang-format
+          # The Windows library cache's archive (scripts/build-windows-deps.sh --pack/--unpack) and
+          # its test.
+          zstd
           # The Debian package: its library dependencies, Debian's check of the package (lintian)
           # and the checks of what it installs.
           dpkg-dev file lintian desktop-file-utils appstream)
@@ -23,7 +26,7 @@ for arg in "$@"; do
     # amalgamation), icu-devtools (ICU's cross build) and nsis (the installer); the installer's
     # check starts the installed window in xvfb (x11-utils: xwininfo sees it); the installation
     # carries Qt's Chinese texts from qt6-translations-l10n.
-    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis xvfb x11-utils zstd
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 tcl icu-devtools nsis xvfb x11-utils
                           qt6-translations-l10n) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
