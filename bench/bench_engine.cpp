@@ -81,7 +81,7 @@ void BM_RunTask(benchmark::State& state) {
   const long rss_before = status_kb("VmRSS:");
   for (auto _ : state) {
     DiscardingReporter reporter;
-    run_task(in, out, "vi", JobOptions{true, true, true, true}, reporter, provider,
+    run_task(in, out, "vi", JobOptions{.text_rules = {true, true, true, true}}, reporter, provider,
              JobContext{.batch_pause = std::chrono::milliseconds(0)});
     if (reporter.done != 1) state.SkipWithError(("job failed: " + reporter.error).c_str());
   }

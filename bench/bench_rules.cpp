@@ -74,7 +74,7 @@ void bench_apply_rules(benchmark::State& state, const std::string& (*sample)(), 
                        bool num3, bool num2, bool clean) {
   const std::string& text = sample();
   for (auto _ : state) {
-    std::string out = kotrel::apply_rules(text, num4, num3, num2, clean);
+    std::string out = kotrel::apply_rules(text, {num4, num3, num2, clean});
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -93,7 +93,7 @@ void bench_apply_rules_per_line(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const auto line : lines) {
-      std::string out = kotrel::apply_rules(line, true, true, true, true);
+      std::string out = kotrel::apply_rules(line, {true, true, true, true});
       benchmark::DoNotOptimize(out.data());
     }
   }

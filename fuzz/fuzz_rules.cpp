@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!is_valid_utf8(text)) return 0;
 
   const bool num4 = flags & 1, num3 = flags & 2, num2 = flags & 4, clean = flags & 8;
-  const std::string out = apply_rules(text, num4, num3, num2, clean);
+  const std::string out = apply_rules(text, {num4, num3, num2, clean});
 
   check(is_valid_utf8(out));
   if (!num4 && !num3 && !num2 && !clean) check(out == text);

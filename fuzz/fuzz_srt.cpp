@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const test::LambdaProvider provider;  // answers at once with the texts unchanged
   Outcome outcome;
-  run_task(in, out, "vi", JobOptions{true, true, true, true}, outcome, provider,
+  run_task(in, out, "vi", JobOptions{.text_rules = {true, true, true, true}}, outcome, provider,
            JobContext{.batch_pause = std::chrono::milliseconds(0)});
   check(outcome.finished && outcome.done + outcome.errors == 1);
 

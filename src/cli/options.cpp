@@ -2,9 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "engine/failure_reason.hpp"
 #include "engine/subtitle/text_decoding.hpp"
 
 namespace kotrel::cli {
@@ -44,11 +48,13 @@ KOTREL_CACHE_DIR (folder of the translation memory), KOTREL_CACHE=off (no transl
 When translations fail, run kotrel-srt-translate --check-service and include its output in a report.
 )TEXT";
 
-// The values that are checked after parsing, so that their messages are this program's own.
-struct TextValues {
-  std::string name_style;
-  std::string encoding;
-  std::string pause;
+// What the options are bound to besides CliOptions, and what a parse learns on the way.
+struct Declared {
+  long long pause_ms = DEFAULT_BATCH_PAUSE.count();
+  // A value that a check refused, in this program's words.
+  std::string refused;
+  // Pairs of options that cannot be used together.
+  std::vector<std::pair<const CLI::Option*, const CLI::Option*>> exclusive;
 };
 
 // The option list as "-t, --target LANG" in a 23-column name field, a long-only option
@@ -75,20 +81,46 @@ class HelpFormatter : public CLI::Formatter {
   }
 };
 
-std::chrono::milliseconds parse_pause(const std::string& value) {
-  const bool digits_only =
-      !value.empty() && value.size() <= 7 &&
-      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (digits_only) {
-    long long ms = std::stoll(value);
-    if (ms <= MAX_PAUSE_MS) return std::chrono::milliseconds(ms);
-  }
-  throw UsageError("invalid --pause-ms value '" + value +
-                   "' (a whole number of milliseconds, 0 to " + std::to_string(MAX_PAUSE_MS) + ")");
+bool is_digits(const std::string& value) {
+  return !value.empty() &&
+         std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Declares every option, in the order of --help, bound to `options` and `text`.
-void declare_options(CLI::App& app, CliOptions& options, TextValues& text) {
+// A CLI11 validator whose failure is said in this program's words: `words` with the value as %1,
+// kept in `refused` for the error CLI11 then throws. It checks the last value of an option given
+// twice only (the one that counts), and adds nothing to the option's name in --help.
+CLI::Validator in_our_words(std::function<std::string(std::string&)> check, std::string words,
+                            std::string& refused) {
+  CLI::Validator validator(
+      [check = std::move(check), words = std::move(words), &refused](std::string& value) {
+        const std::string given = value;
+        if (check(value).empty()) return std::string();
+        refused = fill_placeholders(words, {given});
+        return refused;
+      },
+      std::string());
+  return validator.application_index(0);
+}
+
+// One of CLI11's own validators, in this program's words.
+CLI::Validator in_our_words(CLI::Validator check, std::string words, std::string& refused) {
+  return in_our_words([check = std::move(check)](std::string& value) { return check(value); },
+                      std::move(words), refused);
+}
+
+// A check of this program's, as a validator: `ok` says whether a value passes.
+CLI::Validator check_that(bool (*ok)(const std::string&), std::string words, std::string& refused) {
+  return in_our_words([ok](std::string& value) { return ok(value) ? "" : "refused"; },
+                      std::move(words), refused);
+}
+
+const std::string PAUSE_WORDS =
+    "invalid --pause-ms value '%1' (a whole number of milliseconds, 0 "
+    "to " +
+    std::to_string(MAX_PAUSE_MS) + ")";
+
+// Declares every option, in the order of --help, bound to `options` and `declared`.
+void declare_options(CLI::App& app, CliOptions& options, Declared& declared) {
   app.description(DESCRIPTION);
   app.footer(FOOTER);
   app.formatter(std::make_shared<HelpFormatter>());
@@ -109,14 +141,17 @@ void declare_options(CLI::App& app, CliOptions& options, TextValues& text) {
                  "output file (only with a single input); \"-\" is standard output. Default:\n"
                  "the input's name with \"_\" and the target's suffix before \".srt\"\n"
                  "(movie.srt -> movie_vi.srt; see --name-style)")
-      ->type_name("PATH");
-  app.add_flag("--num4", options.rules.num4,
+      ->type_name("PATH")
+      ->check(check_that([](const std::string& path) { return !path.empty(); },
+                         "the output path is empty", declared.refused));
+  app.add_flag("--num4", options.rules.text_rules.num4,
                "read 4-digit numbers as Vietnamese words (2000 -> hai nghìn)");
-  app.add_flag("--num3", options.rules.num3,
+  app.add_flag("--num3", options.rules.text_rules.num3,
                "read 3-digit numbers as Vietnamese words (345 -> ba trăm bốn mươi lăm)");
-  app.add_flag("--num2", options.rules.num2,
+  app.add_flag("--num2", options.rules.text_rules.num2,
                "read 2-digit numbers as Vietnamese words (25 -> hai mươi lăm)");
-  app.add_flag("--clean", options.rules.clean, "collapse whitespace in the translated text");
+  app.add_flag("--clean", options.rules.text_rules.clean,
+               "collapse whitespace in the translated text");
   app.add_flag("--keep-line-breaks", options.rules.layout.keep_line_breaks,
                "keep each line of a cue on its own line (each line is translated\n"
                "separately; by default a cue's lines are joined into one)");
@@ -128,18 +163,45 @@ void declare_options(CLI::App& app, CliOptions& options, TextValues& text) {
   value("--source", options.source, "LANG",
         "the language to translate from, given as -t takes it; default auto (the\n"
         "service detects it)");
-  value("--name-style", text.name_style, "STYLE",
-        "default output name: underscore (movie_vi.srt, the default) or media\n"
-        "(movie.vi.srt, movie.zh-CN.srt: the names media servers pick up)");
-  value("--encoding", text.encoding, "NAME",
-        "the inputs' encoding (windows-1251, GB18030, UTF-16LE, ...); default auto:\n"
-        "UTF-8, UTF-16/32 with a byte-order mark, or a detected legacy code page.\n"
-        "--encoding utf-8 accepts UTF-8 only");
-  value("--pause-ms", text.pause, "N",
-        "pause after each batch of 20 cues, in milliseconds (default 300)");
-  app.add_flag("--skip-existing", options.skip_existing,
-               "leave out an input whose output exists already");
-  app.add_flag("--overwrite", options.overwrite, "replace an output that exists (the default)");
+  app.add_option("--name-style", options.name_style,
+                 "default output name: underscore (movie_vi.srt, the default) or media\n"
+                 "(movie.vi.srt, movie.zh-CN.srt: the names media servers pick up)")
+      ->type_name("STYLE")
+      ->transform(
+          in_our_words(CLI::CheckedTransformer(std::map<std::string, NameStyle>{
+                           {"underscore", NameStyle::underscore}, {"media", NameStyle::media}}),
+                       "invalid --name-style value '%1' (underscore or media)", declared.refused));
+  app.add_option("--encoding", options.rules.input_encoding,
+                 "the inputs' encoding (windows-1251, GB18030, UTF-16LE, ...); default auto:\n"
+                 "UTF-8, UTF-16/32 with a byte-order mark, or a detected legacy code page.\n"
+                 "--encoding utf-8 accepts UTF-8 only")
+      ->type_name("NAME")
+      ->check(check_that([](const std::string& name) { return is_known_encoding(name); },
+                         "unknown encoding '%1' (auto, or a name such as UTF-8, windows-1251, "
+                         "GB18030, UTF-16LE)",
+                         declared.refused));
+  // Digits only (no sign, blank or hex), read as decimal with any leading zeros.
+  app.add_option("--pause-ms", declared.pause_ms,
+                 "pause after each batch of 20 cues, in milliseconds (default 300)")
+      ->type_name("N")
+      ->check(check_that(is_digits, PAUSE_WORDS, declared.refused))
+      ->check(in_our_words(CLI::Range(0LL, MAX_PAUSE_MS), PAUSE_WORDS, declared.refused))
+      ->transform(CLI::Validator(
+                      [](std::string& value) {
+                        if (is_digits(value)) {
+                          value.erase(0, value.find_first_not_of('0'));
+                          if (value.empty()) value = "0";
+                        }
+                        return std::string();
+                      },
+                      std::string())
+                      .application_index(0));
+  auto* skip = app.add_flag("--skip-existing", options.skip_existing,
+                            "leave out an input whose output exists already");
+  auto* overwrite =
+      app.add_flag("--overwrite", options.overwrite, "replace an output that exists (the default)");
+  skip->excludes(overwrite);
+  declared.exclusive.emplace_back(skip, overwrite);
   app.add_flag("--recursive", options.recursive,
                "a FOLDER stands for the .srt files in its sub-folders too");
   app.add_flag("--no-cache", options.no_cache,
@@ -170,20 +232,21 @@ std::string option_without_value(const std::vector<std::string>& args) {
 }
 
 // The arguments as CLI11 takes them: last first. It reads "--target=" as "--target" followed by
-// its value, and so would take the next argument; written apart, the empty value stays empty
-// (and "--quiet=" is refused as "--quiet=yes" is). "--" ends the options: what follows is left
-// as it is.
+// its value, and so would take the next argument; written apart, the empty value stays empty.
+// A flag given a value ("--quiet=yes", "--quiet=") is refused here, so that every CLI11
+// ArgumentMismatch is a value missing. "--" ends the options: what follows is left as it is.
 std::vector<std::string> arguments_for(const CLI::App& app, const std::vector<std::string>& args) {
   std::vector<std::string> given;
   bool options_done = false;
   for (const std::string& arg : args) {
+    const std::size_t equals = arg.find('=');
     const CLI::Option* option = nullptr;
-    if (!options_done && arg.starts_with("--") && arg.size() > 3 && arg.back() == '=')
-      option = app.get_option_no_throw(arg.substr(0, arg.size() - 1));
+    if (!options_done && arg.starts_with("--") && equals != std::string::npos && equals > 2)
+      option = app.get_option_no_throw(arg.substr(0, equals));
     if (option && option->get_expected_max() == 0)
-      throw UsageError("option '" + arg.substr(0, arg.size() - 1) + "' takes no value");
-    if (option) {
-      given.push_back(arg.substr(0, arg.size() - 1));
+      throw UsageError("option '" + arg.substr(0, equals) + "' takes no value");
+    if (option && equals + 1 == arg.size()) {
+      given.push_back(arg.substr(0, equals));
       given.push_back("");
     } else {
       given.push_back(arg);
@@ -193,31 +256,46 @@ std::vector<std::string> arguments_for(const CLI::App& app, const std::vector<st
   return {given.rbegin(), given.rend()};
 }
 
-// CLI11's parse errors in this program's words.
-UsageError usage_error(const CLI::ParseError& error, const std::vector<std::string>& args) {
-  const std::string what = error.what();
-  constexpr std::string_view FLAG_VALUE = " was given a disallowed flag override";
-  if (what.ends_with(FLAG_VALUE))
-    return UsageError("option '--" + what.substr(0, what.size() - FLAG_VALUE.size()) +
-                      "' takes no value");
-  if (what.ends_with(" missing") && !args.empty())
-    return UsageError("option '" + option_without_value(args) + "' needs a value");
-  return UsageError(what);
+// The options of a pair that cannot be used together which were both given.
+std::string exclusive_given(const Declared& declared) {
+  for (const auto& [first, second] : declared.exclusive)
+    if (first->count() > 0 && second->count() > 0)
+      return first->get_name() + " and " + second->get_name() + " cannot be used together";
+  return {};
+}
+
+// The checks that join several options, which depend on what the run does.
+void check_together(const CliOptions& options) {
+  if (options.check_service && !options.inputs.empty() && !options.help && !options.version)
+    throw UsageError("--check-service takes no input files");
+  if (options.help || options.version || options.list_languages || options.check_service) return;
+  if (options.inputs.empty()) throw UsageError("no input file given");
+  if (options.output && options.inputs.size() > 1)
+    throw UsageError("-o/--output needs a single input file (" +
+                     std::to_string(options.inputs.size()) + " given)");
 }
 
 }  // namespace
 
 CliOptions parse_args(const std::vector<std::string>& args) {
   CliOptions options;
-  TextValues text{
-      .name_style = "underscore", .encoding = options.rules.input_encoding, .pause = ""};
+  Declared declared;
   CLI::App app{"", PROGRAM_NAME};
-  declare_options(app, options, text);
+  declare_options(app, options, declared);
   std::vector<std::string> reversed = arguments_for(app, args);
+  // CLI11's errors in this program's words, told apart by their type.
   try {
     app.parse(reversed);
+  } catch (const CLI::ValidationError& e) {
+    throw UsageError(declared.refused.empty() ? e.what() : declared.refused);
+  } catch (const CLI::ExcludesError& e) {
+    const std::string both = exclusive_given(declared);
+    throw UsageError(both.empty() ? e.what() : both);
+  } catch (const CLI::ArgumentMismatch& e) {
+    if (args.empty()) throw UsageError(e.what());
+    throw UsageError("option '" + option_without_value(args) + "' needs a value");
   } catch (const CLI::ParseError& e) {
-    throw usage_error(e, args);
+    throw UsageError(e.what());
   }
   // CLI11 keeps the "--" that ends the options among the arguments it did not know.
   // Named as given: "--name" without its "=value", or the one letter of a short option.
@@ -226,40 +304,19 @@ CliOptions parse_args(const std::vector<std::string>& args) {
       throw UsageError("unknown option '" +
                        extra.substr(0, extra.starts_with("--") ? extra.find('=') : 2) + "'");
 
-  if (text.name_style == "underscore")
-    options.name_style = NameStyle::underscore;
-  else if (text.name_style == "media")
-    options.name_style = NameStyle::media;
-  else
-    throw UsageError("invalid --name-style value '" + text.name_style + "' (underscore or media)");
-  if (!is_known_encoding(text.encoding))
-    throw UsageError("unknown encoding '" + text.encoding +
-                     "' (auto, or a name such as UTF-8, windows-1251, GB18030, UTF-16LE)");
-  options.rules.input_encoding = text.encoding;
-  if (app.count("--pause-ms") > 0) options.pause = parse_pause(text.pause);
+  options.pause = std::chrono::milliseconds(declared.pause_ms);
   for (const CLI::Option* given : app.parse_order())
     if (given->check_lname("quiet") || given->check_lname("verbose"))
       options.quiet = given->check_lname("quiet");
-
-  if (options.output && options.output->empty()) throw UsageError("the output path is empty");
-  if (options.skip_existing && options.overwrite)
-    throw UsageError("--skip-existing and --overwrite cannot be used together");
-  if (options.check_service && !options.inputs.empty() && !options.help && !options.version)
-    throw UsageError("--check-service takes no input files");
-  if (!options.help && !options.version && !options.list_languages && !options.check_service) {
-    if (options.inputs.empty()) throw UsageError("no input file given");
-    if (options.output && options.inputs.size() > 1)
-      throw UsageError("-o/--output needs a single input file (" +
-                       std::to_string(options.inputs.size()) + " given)");
-  }
+  check_together(options);
   return options;
 }
 
 std::string usage_text() {
   CliOptions options;
-  TextValues text;
+  Declared declared;
   CLI::App app{"", PROGRAM_NAME};
-  declare_options(app, options, text);
+  declare_options(app, options, declared);
   return app.help();
 }
 

@@ -222,10 +222,7 @@ void SRTTranslatorApp::start_job(const std::string& in_file, const std::string& 
                       [this](const std::string& line) { log(QString::fromStdString(line)); });
 
   JobOptions opts;
-  opts.num4 = opt_num4.get();
-  opts.num3 = opt_num3.get();
-  opts.num2 = opt_num2.get();
-  opts.clean = opt_clean.get();
+  opts.text_rules = {opt_num4.get(), opt_num3.get(), opt_num2.get(), opt_clean.get()};
   opts.layout = {opt_keep_lines.get(), opt_bilingual.get(), opt_sentences.get()};
   if (const CatalogueEntry* source = target_languages_->find(source_label()))
     opts.source_code = source->code;

@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(o.target, "vi");
                    EXPECT_FALSE(o.output);
                    EXPECT_EQ(o.pause, DEFAULT_BATCH_PAUSE);
-                   EXPECT_FALSE(o.rules.num4 || o.rules.num3 || o.rules.num2 || o.rules.clean);
+                   EXPECT_FALSE(o.rules.text_rules.num4 || o.rules.text_rules.num3 ||
+                                o.rules.text_rules.num2 || o.rules.text_rules.clean);
                    EXPECT_FALSE(o.quiet || o.list_languages || o.help || o.version);
                    EXPECT_EQ(o.rules.layout, LayoutOptions{});
                    EXPECT_EQ(o.source, "auto");
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "--pause-ms", "0", "a.srt", "b.srt"},
                  [](const CliOptions& o) {
                    EXPECT_EQ(o.target, "ja");
-                   EXPECT_TRUE(o.rules.num4 && o.rules.num3 && o.rules.num2 && o.rules.clean);
+                   EXPECT_TRUE(o.rules.text_rules.num4 && o.rules.text_rules.num3 &&
+                               o.rules.text_rules.num2 && o.rules.text_rules.clean);
                    EXPECT_TRUE(o.quiet);
                    EXPECT_EQ(o.pause, milliseconds(0));
                    EXPECT_THAT(o.inputs, ElementsAre("a.srt", "b.srt"));
@@ -62,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodArgs{"EachRuleAlone",
                  {"--num3", "a.srt"},
                  [](const CliOptions& o) {
-                   EXPECT_TRUE(o.rules.num3);
-                   EXPECT_FALSE(o.rules.num4 || o.rules.num2 || o.rules.clean);
+                   EXPECT_TRUE(o.rules.text_rules.num3);
+                   EXPECT_FALSE(o.rules.text_rules.num4 || o.rules.text_rules.num2 ||
+                                o.rules.text_rules.clean);
                  }},
         GoodArgs{
             "EncodingAutoByDefaultOrNamed",
@@ -96,6 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
         GoodArgs{"LastTargetWins",
                  {"-t", "ja", "-t", "ko", "a.srt"},
                  [](const CliOptions& o) { EXPECT_EQ(o.target, "ko"); }},
+        // Of a value given twice only the last is checked: the one that counts.
+        GoodArgs{"LastCheckedValueWins",
+                 {"--name-style", "dots", "--name-style", "media", "--pause-ms", "fast",
+                  "--pause-ms", "5", "--encoding", "klingon", "--encoding", "cp1251", "a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_EQ(o.name_style, NameStyle::media);
+                   EXPECT_EQ(o.pause, milliseconds(5));
+                   EXPECT_EQ(o.rules.input_encoding, "cp1251");
+                 }},
+        // Digits are read as decimal, leading zeros and all.
+        GoodArgs{"PauseWithLeadingZeros",
+                 {"--pause-ms", "0009", "a.srt"},
+                 [](const CliOptions& o) {
+                   EXPECT_EQ(o.pause, milliseconds(9));
+                   EXPECT_EQ(parse_args({"--pause-ms=010", "a.srt"}).pause, milliseconds(10));
+                   EXPECT_EQ(parse_args({"--pause-ms=000", "a.srt"}).pause, milliseconds(0));
+                 }},
         GoodArgs{"DoubleDashEndsOptions",
                  {"--", "-q.srt", "--help"},
                  [](const CliOptions& o) {
@@ -194,6 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
             "PauseTooLong",
             {"--pause-ms", "3600001", "a.srt"},
             "invalid --pause-ms value '3600001' (a whole number of milliseconds, 0 to 3600000)"},
+        BadArgs{"HexPause",
+                {"--pause-ms", "0x10", "a.srt"},
+                "invalid --pause-ms value '0x10' (a whole number of milliseconds, 0 to 3600000)"},
+        BadArgs{"HugePause",
+                {"--pause-ms", "99999999999999999999", "a.srt"},
+                "invalid --pause-ms value '99999999999999999999' (a whole number of milliseconds, "
+                "0 to 3600000)"},
+        BadArgs{"SkipExistingAndOverwrite",
+                {"--overwrite", "a.srt", "--skip-existing"},
+                "--skip-existing and --overwrite cannot be used together"},
         BadArgs{"PauseWithUnit",
                 {"--pause-ms", "300ms", "a.srt"},
                 "invalid --pause-ms value '300ms' (a whole number of milliseconds, 0 to 3600000)"}),

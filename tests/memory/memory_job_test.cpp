@@ -113,7 +113,7 @@ TEST_F(MemoryJob, ASecondRunSendsNothingAndWritesTheSameFileAndLog) {
 
   // Other options, the same texts: nothing is sent, and the file is what a run without the
   // memory writes.
-  const JobOptions num4{.num4 = true, .clean = true};
+  const JobOptions num4{.text_rules = {.num4 = true, .clean = true}};
   const JobRun changed = run(input, num4);
   EXPECT_THAT(changed.list_calls, IsEmpty());
   const JobRun reference = run(*fake, input, num4);

@@ -243,7 +243,7 @@ void run_job(const std::string& in_file, const std::string& out_file,
   std::optional<FailureReason> last_error;
   job_event::IrregularBlocks irregular;
   const auto rules = [&opts](std::string_view line) {
-    return apply_rules_keeping_tags(line, opts.num4, opts.num3, opts.num2, opts.clean);
+    return apply_rules_keeping_tags(line, opts.text_rules);
   };
   for (std::size_t first = 0; first < doc.size();) {
     throw_if_stopped(context.stop);

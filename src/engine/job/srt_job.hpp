@@ -12,6 +12,7 @@
 #include "engine/job/job_events.hpp"
 #include "engine/job/job_files.hpp"
 #include "engine/subtitle/text_decoding.hpp"
+#include "engine/text/number_rules.hpp"
 
 namespace kotrel {
 
@@ -20,10 +21,7 @@ class TranslationClientProvider;
 // The job options: the four text rules, the input's encoding ("auto" detects it), the output
 // layout (cue_layout.hpp) and the language translated from ("auto": the service detects it).
 struct JobOptions {
-  bool num4 = false;
-  bool num3 = false;
-  bool num2 = false;
-  bool clean = false;
+  TextRules text_rules{};
   std::string input_encoding = std::string(AUTO_ENCODING);
   LayoutOptions layout{};
   std::string source_code = "auto";

@@ -217,12 +217,10 @@ std::string restore_tags(std::string_view sent, std::string translation) {
   return out;
 }
 
-std::string apply_rules_keeping_tags(std::string_view text, bool opt_num4, bool opt_num3,
-                                     bool opt_num2, bool opt_clean) {
-  const bool any_rule = opt_num4 || opt_num3 || opt_num2 || opt_clean;
+std::string apply_rules_keeping_tags(std::string_view text, const TextRules& rules) {
   const std::vector<Tag> tags =
-      any_rule && may_hold_tag(text) ? find_tags(text) : std::vector<Tag>{};
-  if (tags.empty()) return apply_rules(text, opt_num4, opt_num3, opt_num2, opt_clean);
+      rules.any() && may_hold_tag(text) ? find_tags(text) : std::vector<Tag>{};
+  if (tags.empty()) return apply_rules(text, rules);
 
   // Each tag, and each mark the text already held, becomes one mark; `hidden` remembers which.
   std::vector<std::string_view> hidden;
@@ -243,7 +241,7 @@ std::string apply_rules_keeping_tags(std::string_view text, bool opt_num4, bool 
     }
   }
 
-  const std::string ruled = apply_rules(masked, opt_num4, opt_num3, opt_num2, opt_clean);
+  const std::string ruled = apply_rules(masked, rules);
   std::string out;
   out.reserve(ruled.size() + text.size());
   std::size_t k = 0;

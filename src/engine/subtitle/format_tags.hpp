@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/text/number_rules.hpp"
+
 namespace kotrel {
 
 // Length of the tag that starts at byte `pos`, or 0. Blanks and letter case may differ from the
@@ -32,7 +34,6 @@ std::string restore_tags(std::string_view sent, std::string translation);
 
 // apply_rules on `text` with every tag left exactly as it is: no digit inside a tag is read out
 // and no blank inside one is collapsed.
-std::string apply_rules_keeping_tags(std::string_view text, bool opt_num4, bool opt_num3,
-                                     bool opt_num2, bool opt_clean);
+std::string apply_rules_keeping_tags(std::string_view text, const TextRules& rules);
 
 }  // namespace kotrel

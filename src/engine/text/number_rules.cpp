@@ -470,12 +470,11 @@ std::string convert_4_digits(int a, int b, int c, int d) {
   return out;
 }
 
-std::string apply_rules(std::string_view text, bool opt_num4, bool opt_num3, bool opt_num2,
-                        bool opt_clean) {
-  if (!opt_num4 && !opt_num3 && !opt_num2 && !opt_clean) {
+std::string apply_rules(std::string_view text, const TextRules& rules) {
+  if (!rules.any()) {
     return std::string(text);
   }
-  return Scanner(text, opt_num4, opt_num3, opt_num2, opt_clean).run();
+  return Scanner(text, rules.num4, rules.num3, rules.num2, rules.clean).run();
 }
 
 }  // namespace kotrel

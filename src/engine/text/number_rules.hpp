@@ -14,10 +14,21 @@ std::string convert_2_digits(int a, int b);
 std::string convert_3_digits(int a, int b, int c);
 std::string convert_4_digits(int a, int b, int c, int d);
 
+// The four text rules, all off by default: read runs of exactly 4, 3 and 2 digits as Vietnamese
+// words, and collapse whitespace (the settings' opt_num4 ... opt_clean).
+struct TextRules {
+  bool num4 = false;
+  bool num3 = false;
+  bool num2 = false;
+  bool clean = false;
+
+  bool any() const { return num4 || num3 || num2 || clean; }
+  bool operator==(const TextRules&) const = default;
+};
+
 // Rewrites whole-word runs of exactly 4, 3 and 2 digits (any script) as Vietnamese words and,
-// with opt_clean, collapses every whitespace run to one blank and trims the ends. Never fails;
-// the input must be valid UTF-8. With all flags false the text is returned unchanged.
-std::string apply_rules(std::string_view text, bool opt_num4, bool opt_num3, bool opt_num2,
-                        bool opt_clean);
+// with `clean`, collapses every whitespace run to one blank and trims the ends. Never fails; the
+// input must be valid UTF-8. With every rule off the text is returned unchanged.
+std::string apply_rules(std::string_view text, const TextRules& rules);
 
 }  // namespace kotrel

@@ -227,7 +227,7 @@ TEST_F(LargeInputs, TwentyMegabyteCueOfOneLine) {
   std::string line(20u << 20, 'a');
   for (std::size_t i = 0; i < line.size(); i += 8) line[i] = ' ';
   const std::string in = dir.write("line.srt", header + line);
-  const double growth = run_and_measure(in, JobOptions{true, true, true, true});
+  const double growth = run_and_measure(in, JobOptions{.text_rules = {true, true, true, true}});
   // The clean-up trims the text's leading blank; the file ends in a line feed.
   EXPECT_EQ(dir.read("big_vi.srt"), header + line.substr(1) + "\n");
   std::cout << "20 MB single line: peak memory growth " << growth << "x the input\n";

@@ -104,7 +104,7 @@ TEST_F(OutputOptions, JoinedTranslationIsSplitBackOverItsCuesWithTheirTimings) {
     return text == "I went to the store yesterday." ? "Hôm qua tôi đã đi đến cửa hàng." : text;
   };
   JobOptions opts = sentences();
-  opts.num2 = true;
+  opts.text_rules.num2 = true;
   const std::string out = run(cue(1, 1, "I went to the") + cue(2, 2, "store yesterday."), opts);
   EXPECT_EQ(out,
             "1\n00:00:01,000 --> 00:00:02,000\nHôm qua tôi đã\n\n"
@@ -169,8 +169,8 @@ TEST_F(OutputOptions, KeptLineBreaksAndBilingualLayouts) {
   };
   for (const auto& c : cases) {
     JobOptions opts;
-    opts.num2 = true;
-    opts.clean = true;
+    opts.text_rules.num2 = true;
+    opts.text_rules.clean = true;
     opts.layout = c.layout;
     EXPECT_EQ(run(input, opts), c.output) << c.name;
     EXPECT_THAT(reporter->logs(), Contains(c.log)) << c.name;

@@ -140,7 +140,7 @@ TEST_F(SrtJobTest, BatchesOfTwentyWithRunningCount) {
 TEST_F(SrtJobTest, FailedBatchFallsBackPerTextAndReportsUntranslatedCues) {
   provider.script().failing_texts = {"Bad 25"};
   std::string out = run("1\n" + T1 + "\nGood\n\n2\n" + T2 + "\nBad 25\n\n3\n" + T2 + "\nAlso good",
-                        JobOptions{.num2 = true});
+                        JobOptions{.text_rules = {.num2 = true}});
   // The untranslated cue is kept, with the rules applied.
   EXPECT_EQ(out, "1\n" + T1 + "\nvi:Good\n\n2\n" + T2 + "\nBad hai mươi lăm\n\n3\n" + T2 +
                      "\nvi:Also good\n");
@@ -311,7 +311,7 @@ TEST_F(SrtJobTest, EdgeTagsStayOutOfTheTranslationAndTagsOutOfTheRules) {
   };
   std::string out =
       run("1\n" + T1 + "\n{\\an8}<i>Go 12 <b>now</b>\nor <font size=12>never</font></i>",
-          JobOptions{.num2 = true});
+          JobOptions{.text_rules = {.num2 = true}});
   EXPECT_THAT(provider.script().list_calls[0],
               ElementsAre("Go 12 <b>now</b> or <font size=12>never</font>"));
   EXPECT_EQ(out, "1\n" + T1 +
@@ -402,7 +402,7 @@ TEST_F(SrtJobTest, OutputThatIsAFolderFailsAndLeavesNoTemporaryFile) {
 TEST_F(SrtJobTest, RulesApplyToEveryTranslatedText) {
   provider.script().translate = [](const std::string&, const std::string& t) { return t; };
   std::string out = run("1\n" + T1 + "\nNăm 2021 có  365 ngày, 12 tháng",
-                        JobOptions{.num4 = true, .num3 = true, .num2 = true, .clean = true});
+                        JobOptions{.text_rules = {true, true, true, true}});
   EXPECT_EQ(out,
             "1\n" + T1 +
                 "\nNăm hai nghìn không trăm hai mươi mốt có ba trăm sáu mươi lăm ngày, mười hai "

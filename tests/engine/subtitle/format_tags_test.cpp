@@ -53,18 +53,18 @@ TEST(FormatTags, RespacedOrRecasedTagsAreRestoredWhenTheSameTagsComeBack) {
 }
 
 TEST(FormatTags, RulesNeverChangeATag) {
-  EXPECT_EQ(apply_rules_keeping_tags("<font size=12>12 ngày</font>", false, false, true, false),
+  EXPECT_EQ(apply_rules_keeping_tags("<font size=12>12 ngày</font>", {.num2 = true}),
             "<font size=12>mười hai ngày</font>");
-  EXPECT_EQ(apply_rules_keeping_tags("{\\pos(10,20)}<font  color=red>a   b</font>  ", false, false,
-                                     false, true),
-            "{\\pos(10,20)}<font  color=red>a b</font>");
+  EXPECT_EQ(
+      apply_rules_keeping_tags("{\\pos(10,20)}<font  color=red>a   b</font>  ", {.clean = true}),
+      "{\\pos(10,20)}<font  color=red>a b</font>");
   // A noncharacter that the text already held is kept too, in its place.
-  EXPECT_EQ(apply_rules_keeping_tags("\xEF\xB7\x90 <b size=2000>2000</b> \xEF\xB7\x90", true, false,
-                                     false, true),
+  EXPECT_EQ(apply_rules_keeping_tags("\xEF\xB7\x90 <b size=2000>2000</b> \xEF\xB7\x90",
+                                     {.num4 = true, .clean = true}),
             "\xEF\xB7\x90 <b size=2000>hai nghìn</b> \xEF\xB7\x90");
   const std::string untagged = "Năm 2021  có 365 ngày";
-  EXPECT_EQ(apply_rules_keeping_tags(untagged, true, true, true, true),
-            apply_rules(untagged, true, true, true, true));
+  EXPECT_EQ(apply_rules_keeping_tags(untagged, {true, true, true, true}),
+            apply_rules(untagged, {true, true, true, true}));
 }
 
 }  // namespace

@@ -12,12 +12,7 @@
 namespace kotrel {
 namespace {
 
-struct Flags {
-  bool num4 = false;
-  bool num3 = false;
-  bool num2 = false;
-  bool clean = false;
-};
+using Flags = TextRules;
 constexpr Flags NUM4{true, false, false, false};
 constexpr Flags NUM3{false, true, false, false};
 constexpr Flags NUM2{false, false, true, false};
@@ -26,7 +21,7 @@ constexpr Flags CLEAN{false, false, false, true};
 constexpr Flags ALL{true, true, true, true};
 
 std::string run_rules(const std::string& text, Flags f) {
-  return apply_rules(text, f.num4, f.num3, f.num2, f.clean);
+  return apply_rules(text, f);
 }
 
 TEST(NumberRules, DigitWordsAreStoredPrecomposed) {
